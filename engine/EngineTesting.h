@@ -1,0 +1,41 @@
+// Test-only hooks of the engine: make a given call fail with a given code, make
+// getVersion report another number, and count the calls made. They let the
+// program's failure paths run against the real engine. The program never uses them.
+//
+// Threads: set and read them while no other thread calls the engine.
+#pragma once
+
+#include "AudioEngine.h"
+
+namespace FMOD::testing {
+
+enum class Call : int {
+    SystemCreate,
+    SystemGetVersion,
+    SystemInit,
+    SystemClose,
+    SystemRelease,
+    SystemUpdate,
+    SystemCreateDSPByType,
+    SystemPlayDSP,
+    DSPSetParameter,
+    DSPRelease,
+    ChannelSetVolume,
+    ChannelSetPaused,
+    Count
+};
+
+// The next calls of `call` (all of them while `times` is negative, otherwise that
+// many) return `code` and do nothing else. A null-handle call still returns its own code.
+void failCall(Call call, FMOD_RESULT code, int times = -1);
+
+// getVersion reports `version` instead of FMOD_VERSION.
+void reportVersion(unsigned int version);
+
+// How often `call` has been made since the last reset (failed calls included).
+int callCount(Call call);
+
+// Clears every failure, the version override and the counts.
+void reset();
+
+}  // namespace FMOD::testing

@@ -1,0 +1,49 @@
+// The oscillator kernel: one tone generator's state and its render. Plain code that
+// knows nothing of channels, threads or outputs; the mixer owns one per oscillator DSP.
+//
+// Threads: prepare() on the engine's calling thread (it may allocate); setType and
+// render on the mixing thread only (they never allocate, lock or fail).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace quorvel::engine {
+
+enum class OscillatorType : int {
+    Sine = 0,
+    Square = 1,
+    Sawtooth = 2,
+    Triangle = 4,
+    Noise = 5,
+};
+
+// True for the five type codes above.
+bool isOscillatorType(int code) noexcept;
+
+class Oscillator {
+public:
+    Oscillator();
+    ~Oscillator();
+    Oscillator(const Oscillator&) = delete;
+    Oscillator& operator=(const Oscillator&) = delete;
+
+    // Sets the mix rate and builds whatever tables the waveforms need. May allocate;
+    // returns false when memory runs out. Called once before the first render.
+    bool prepare(double sampleRate);
+
+    // Takes effect at the next render; the phase carries on.
+    void setType(OscillatorType type) noexcept;
+    OscillatorType type() const noexcept;
+
+    // Writes `frames` mono samples in [-1, 1] to out. The rate glides linearly from
+    // rateStart (first frame) to rateEnd (last frame), both in Hz, 0 to 22000; the
+    // phase stays continuous across calls and across rate changes.
+    void render(float* out, int frames, double rateStart, double rateEnd) noexcept;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace quorvel::engine
