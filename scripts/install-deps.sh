@@ -18,7 +18,7 @@ packages=(
 )
 
 apt-get update
-apt-get install -y --no-install-recommends "${packages[@]}"
+apt-get install -y "${packages[@]}"
 
 # The tests format numbers under a Russian locale.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf8$'; then
