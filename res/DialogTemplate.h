@@ -22,6 +22,7 @@ enum class ControlKind {
     CenterCheckBox, // check box whose text is centred
     Radio,
     GroupBox,
+    CenterLabelNoPrefix,  // centred static text that shows '&' as itself
 };
 
 struct ControlTemplate {
