@@ -1,0 +1,52 @@
+// The program's own output choice on a machine with no sound server and no sound device:
+// the open sequence fails at init with 51 and shows exactly one box. Runs in its own
+// process so that no earlier test has touched the audio library under the engine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "audio/AudioLifetime.h"
+#include "engine/EngineTesting.h"
+#include "tests/audio/RecordingSink.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kMissingServer = "unix:/nonexistent/quorvel-no-server/native";
+
+bool machineHasSoundDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+        if (entry.path().filename().string().rfind("pcm", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(AudioNoServer, DefaultOutputFailsAtInitWithOneBox) {
+    if (machineHasSoundDevice()) {
+        GTEST_SKIP() << "this machine has a sound device; the default output would open it";
+    }
+    // ctest sets these already; setting them again keeps a hand-run of the binary honest.
+    ::setenv("PULSE_SERVER", kMissingServer, 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    FMOD::testing::reset();
+
+    AudioEngineMembers engine;
+    test::RecordingSink sink;
+    EXPECT_FALSE(openAudioEngine(engine, sink));
+    EXPECT_EQ(engine.m_result, FMOD_ERR_OUTPUT_INIT);
+    EXPECT_EQ(FMOD::testing::callCount(FMOD::testing::Call::SystemCreateDSPByType), 0);
+    EXPECT_EQ(engine.m_oscillator, nullptr);
+
+    closeAudioEngine(engine, sink);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].kind, test::BoxKind::AudioError);
+    EXPECT_EQ(sink.boxes[0].text, "FMOD error! (51) Error initializing output device. \n");
+}
+
+}  // namespace
+}  // namespace quorvel
