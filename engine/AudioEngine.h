@@ -11,6 +11,15 @@
 // (FMOD_System_Close(system) rather than system->close()). Releasing or closing a
 // null handle returns FMOD_OK and does nothing; every other call on a null handle
 // returns FMOD_ERR_INVALID_HANDLE.
+//
+// Stale handles: a call on a DSP or channel whose system was released (or closed,
+// for channels), or on a released DSP or system, returns FMOD_ERR_INVALID_HANDLE
+// and never crashes: the engine keeps the memory of its objects for the life of
+// the process. Once a new object has taken over a released one's memory, the old
+// handle reaches the new object, so drop handles when releasing.
+//
+// Releasing the system closes it and releases its DSPs. Closing it stops the
+// output and frees its channels; its DSPs live on, and a later init plays them.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 // Threads: set and read them while no other thread calls the engine.
 #pragma once
 
+#include <cstdint>
+
 #include "AudioEngine.h"
 
 namespace FMOD::testing {
@@ -22,6 +24,17 @@ enum class Call : int {
     DSPRelease,
     ChannelSetVolume,
     ChannelSetPaused,
+    ChannelGetVolume,
+    ChannelGetFrequency,
+    ChannelGetPan,
+    ChannelSetPan,
+    ChannelGetPaused,
+    ChannelStop,
+    DSPGetParameter,
+    SystemSetOutput,
+    SystemSetSoftwareFormat,
+    SystemGetSoftwareFormat,
+    SystemSetDSPBufferSize,
     Count
 };
 
@@ -37,5 +50,13 @@ int callCount(Call call);
 
 // Clears every failure, the version override and the counts.
 void reset();
+
+// Frames that `system`'s output has mixed since init (0 for a null, released or
+// uninitialised system). Any thread; it shows the output's clock moving.
+std::uint64_t mixedFrames(FMOD::System* system);
+
+// The ramp time of volume, pan and pause changes at `system`'s mix rate, in frames
+// (0 before init).
+int rampFrames(FMOD::System* system);
 
 }  // namespace FMOD::testing

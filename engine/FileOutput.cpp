@@ -1,0 +1,175 @@
+// The outputs without a device: the no-sound clock, the real-time WAV writer and
+// the offline WAV writer.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/Output.h"
+#include "engine/WavFile.h"
+
+namespace quorvel::engine {
+
+namespace {
+
+constexpr int kDefaultBlockFrames = 256;
+
+// Mixes one block per block period on its own thread, paced by the steady clock,
+// and hands it to the WAV file when there is one. A late thread catches up, so the
+// frames mixed follow the elapsed time; after a stall of more than a second it
+// starts its clock afresh instead of bursting.
+class ClockedOutput final : public Output {
+public:
+    explicit ClockedOutput(bool toFile) : m_toFile(toFile) {}
+    ~ClockedOutput() override { stop(); }
+
+    FMOD_RESULT open(const OutputConfig& config) override {
+        m_rate = config.softwareRate;
+        m_blockFrames = config.blockFrames > 0 ? config.blockFrames : kDefaultBlockFrames;
+        if (m_toFile) {
+            if (!config.path) {
+                return FMOD_ERR_INVALID_PARAM;
+            }
+            if (!m_file.open(config.path, m_rate)) {
+                m_file.finish();
+                return FMOD_ERR_FILE_BAD;
+            }
+        }
+        try {
+            m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
+        } catch (const std::bad_alloc&) {
+            return FMOD_ERR_MEMORY;
+        }
+        return FMOD_OK;
+    }
+
+    double rate() const noexcept override { return m_rate; }
+    int blockFrames() const noexcept override { return m_blockFrames; }
+
+    FMOD_RESULT start(Mixer& mixer) override {
+        m_stop = false;
+        m_writeFailed.store(false, std::memory_order_relaxed);
+        try {
+            m_thread = std::thread([this, &mixer] { run(mixer); });
+        } catch (const std::system_error&) {
+            return FMOD_ERR_OUTPUT_INIT;
+        }
+        return FMOD_OK;
+    }
+
+    FMOD_RESULT stop() override {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        bool ok = !m_writeFailed.load(std::memory_order_relaxed);
+        if (m_file.isOpen()) {
+            ok = m_file.finish() && ok;
+        }
+        return ok ? FMOD_OK : FMOD_ERR_FILE_BAD;
+    }
+
+private:
+    void run(Mixer& mixer) {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(m_blockFrames / static_cast<double>(m_rate)));
+        auto next = Clock::now();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            lock.unlock();
+            mixer.mix(m_block.data(), m_blockFrames);
+            if (m_toFile && !m_file.write(m_block.data(), m_blockFrames)) {
+                m_writeFailed.store(true, std::memory_order_relaxed);
+            }
+            next += period;
+            const auto now = Clock::now();
+            if (now - next > std::chrono::seconds(1)) {
+                next = now;
+            }
+            lock.lock();
+            m_wake.wait_until(lock, next, [this] { return m_stop; });
+        }
+    }
+
+    const bool m_toFile;
+    int m_rate = 48000;
+    int m_blockFrames = kDefaultBlockFrames;
+    std::vector<float> m_block;
+    WavFile m_file;
+    std::thread m_thread;
+    std::mutex m_mutex;  // only for the thread's sleep and its stop flag
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_writeFailed{false};
+};
+
+// Mixes exactly one block into the file at each update, on the caller's thread.
+class OfflineWavOutput final : public Output {
+public:
+    ~OfflineWavOutput() override { stop(); }
+
+    FMOD_RESULT open(const OutputConfig& config) override {
+        m_rate = config.softwareRate;
+        m_blockFrames = config.blockFrames > 0 ? config.blockFrames : kDefaultBlockFrames;
+        if (!config.path) {
+            return FMOD_ERR_INVALID_PARAM;
+        }
+        if (!m_file.open(config.path, m_rate)) {
+            m_file.finish();
+            return FMOD_ERR_FILE_BAD;
+        }
+        try {
+            m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
+        } catch (const std::bad_alloc&) {
+            return FMOD_ERR_MEMORY;
+        }
+        return FMOD_OK;
+    }
+
+    double rate() const noexcept override { return m_rate; }
+    int blockFrames() const noexcept override { return m_blockFrames; }
+
+    FMOD_RESULT start(Mixer& mixer) override {
+        m_mixer = &mixer;
+        return FMOD_OK;
+    }
+
+    FMOD_RESULT stop() override {
+        m_mixer = nullptr;
+        if (!m_file.isOpen()) {
+            return FMOD_OK;
+        }
+        return m_file.finish() ? FMOD_OK : FMOD_ERR_FILE_BAD;
+    }
+
+    FMOD_RESULT afterUpdate() noexcept override {
+        if (!m_mixer) {
+            return FMOD_OK;
+        }
+        m_mixer->mix(m_block.data(), m_blockFrames);
+        return m_file.write(m_block.data(), m_blockFrames) ? FMOD_OK : FMOD_ERR_FILE_BAD;
+    }
+
+private:
+    int m_rate = 48000;
+    int m_blockFrames = kDefaultBlockFrames;
+    std::vector<float> m_block;
+    WavFile m_file;
+    Mixer* m_mixer = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> makeNoSoundOutput() { return std::make_unique<ClockedOutput>(false); }
+std::unique_ptr<Output> makeWavWriterOutput() { return std::make_unique<ClockedOutput>(true); }
+std::unique_ptr<Output> makeWavWriterNrtOutput() { return std::make_unique<OfflineWavOutput>(); }
+
+}  // namespace quorvel::engine
