@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "audio/ErrorStrings.h"
@@ -54,6 +55,10 @@ TEST_F(AudioLifetime, OpenThenCloseShowsNothing) {
         EXPECT_EQ(callCount(step), 1) << "open step " << static_cast<int>(step);
     }
     EXPECT_EQ(callCount(Call::SystemPlayDSP), 0);
+    // Only the output differs from the default choice.
+    EXPECT_EQ(callCount(Call::SystemSetOutput), 1);
+    EXPECT_EQ(callCount(Call::SystemSetSoftwareFormat), 0);
+    EXPECT_EQ(callCount(Call::SystemSetDSPBufferSize), 0);
 
     float rate = 0.0f;
     ASSERT_EQ(FMOD_DSP_GetParameter(engine.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, &rate), FMOD_OK);
@@ -69,6 +74,38 @@ TEST_F(AudioLifetime, OpenThenCloseShowsNothing) {
     // The handles are left as they were.
     EXPECT_EQ(engine.m_system, before.m_system);
     EXPECT_EQ(engine.m_oscillator, before.m_oscillator);
+}
+
+TEST_F(AudioLifetime, OpenGivesTheSystemThirtyTwoChannels) {
+    ASSERT_TRUE(openAudioEngine(engine, sink, noSound()));
+    FMOD::Channel* channel = nullptr;
+    EXPECT_EQ(FMOD_System_PlayDSP(engine.m_system, 31, engine.m_oscillator, true, &channel), FMOD_OK);
+    EXPECT_NE(channel, nullptr);
+    EXPECT_EQ(FMOD_System_PlayDSP(engine.m_system, 32, engine.m_oscillator, true, &channel), FMOD_ERR_INVALID_PARAM);
+    closeAudioEngine(engine, sink);
+    EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A sink whose box cannot be shown: the sequence still ends in its own catch.
+class ThrowingSink : public MessageSink {
+public:
+    void showAudioError(const std::string&) override { throw std::runtime_error("no display"); }
+    void showVersionError(const std::string&) override { throw std::runtime_error("no display"); }
+};
+
+TEST_F(AudioLifetime, SequencesCatchWhateverTheSinkThrows) {
+    ThrowingSink throwing;
+    FMOD::testing::failCall(Call::SystemInit, FMOD_ERR_OUTPUT_INIT, 1);
+    bool opened = true;
+    EXPECT_NO_THROW(opened = openAudioEngine(engine, throwing, noSound()));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(callCount(Call::SystemCreateDSPByType), 0);
+
+    FMOD::testing::failCall(Call::SystemClose, FMOD_ERR_MEMORY, 1);
+    EXPECT_NO_THROW(closeAudioEngine(engine, throwing));
+    EXPECT_EQ(engine.m_result, FMOD_ERR_MEMORY);
+    EXPECT_EQ(callCount(Call::SystemRelease), 0);
+    EXPECT_EQ(FMOD_System_Release(engine.m_system), FMOD_OK);
 }
 
 struct VersionCase {

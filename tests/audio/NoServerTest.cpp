@@ -30,7 +30,8 @@ TEST(AudioNoServer, DefaultOutputFailsAtInitWithOneBox) {
     if (machineHasSoundDevice()) {
         GTEST_SKIP() << "this machine has a sound device; the default output would open it";
     }
-    // ctest sets these already; setting them again keeps a hand-run of the binary honest.
+    // ctest sets the server already; setting it again keeps a hand-run of the binary honest.
+    // No sound server may be started on the test's behalf either.
     ::setenv("PULSE_SERVER", kMissingServer, 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     FMOD::testing::reset();
@@ -41,6 +42,10 @@ TEST(AudioNoServer, DefaultOutputFailsAtInitWithOneBox) {
     EXPECT_EQ(engine.m_result, FMOD_ERR_OUTPUT_INIT);
     EXPECT_EQ(FMOD::testing::callCount(FMOD::testing::Call::SystemCreateDSPByType), 0);
     EXPECT_EQ(engine.m_oscillator, nullptr);
+    // The program's default choice configures nothing before init.
+    EXPECT_EQ(FMOD::testing::callCount(FMOD::testing::Call::SystemSetOutput), 0);
+    EXPECT_EQ(FMOD::testing::callCount(FMOD::testing::Call::SystemSetSoftwareFormat), 0);
+    EXPECT_EQ(FMOD::testing::callCount(FMOD::testing::Call::SystemSetDSPBufferSize), 0);
 
     closeAudioEngine(engine, sink);
     ASSERT_EQ(sink.boxes.size(), 1u);

@@ -55,6 +55,10 @@ TEST(CheckAudioResult, FailureShowsOneErrorBoxThenThrows) {
     }
 }
 
+TEST(CheckAudioResult, ErrorBoxCaptionIsTheRussianWordInUtf8) {
+    EXPECT_STREQ(kAudioErrorCaption, "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0");
+}
+
 TEST(CheckAudioResult, EveryTableCodeIsFormattedWithItsText) {
     for (FMOD_RESULT code = 1; code <= 67; ++code) {
         EXPECT_EQ(formatAudioError(code),
@@ -73,12 +77,12 @@ TEST(CheckAudioResult, TextDoesNotDependOnTheLocale) {
     const std::locale previous = std::locale::global(russian);
     std::setlocale(LC_ALL, "ru_RU.UTF-8");
     const std::string text = formatAudioError(INT_MIN);
-    const std::string errorFive = formatAudioError(-12345);
+    const std::string grouped = formatAudioError(-12345);
     std::locale::global(previous);
     std::setlocale(LC_ALL, "C");
 
     EXPECT_EQ(text, "FMOD error! (-2147483648) Unknown error.\n");
-    EXPECT_EQ(errorFive, "FMOD error! (-12345) Unknown error.\n");
+    EXPECT_EQ(grouped, "FMOD error! (-12345) Unknown error.\n");
 }
 
 }  // namespace
