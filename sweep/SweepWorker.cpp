@@ -183,11 +183,14 @@ unsigned SweepWorker::run() noexcept {
     }
 
     // Exit: the channel stays allocated and paused in the owner's m_channel, for the
-    // next sweep to play on.
+    // next sweep to play on. Our engine hands a change to the mixer only at the next
+    // update, so the pause is followed by one; without it the tone would play on
+    // after the sweep has ended.
     if (m_hooks.beforeExit) {
         m_hooks.beforeExit();
     }
     FMOD_Channel_SetPaused(owner.m_channel, true);
+    FMOD_System_Update(owner.m_system);
     return 0;
 }
 
