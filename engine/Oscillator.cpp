@@ -1,17 +1,107 @@
 #include "Oscillator.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
+
+#include "WavetableBank.h"
 
 namespace quorvel::engine {
 
-// First, plain form of the kernel: a double-precision phase in [0, 1) for every
-// shape and a fixed-seed generator for the noise.
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Increments (rate / mix rate) above this fade out towards Nyquist; only mix rates
+// below 44 kHz ever reach it at 22 kHz.
+constexpr double kFadeStart = 0.499;
+constexpr double kNyquist = 0.5;
+// Fixed seed: every oscillator's noise is the same sequence, run after run.
+constexpr std::uint64_t kNoiseSeed = 0x9E3779B97F4A7C15ull;
+
+double sanitizeRate(double rate) noexcept {
+    // Not finite, negative or zero: the oscillator holds its phase.
+    if (!(rate > 0.0)) return 0.0;
+    if (rate > 1.0e7) return 1.0e7;
+    return rate;
+}
+
+double nyquistGain(double inc) noexcept {
+    if (inc <= kFadeStart) return 1.0;
+    if (inc >= kNyquist) return 0.0;
+    return (kNyquist - inc) / (kNyquist - kFadeStart);
+}
+
+}  // namespace
+
+// Every shape shares one phase in [0, 1), kept in double and wrapped every period so
+// that it keeps its full resolution however long the tone plays. Square, sawtooth and
+// triangle read the shared band-limited tables; the sine is computed exactly.
 struct Oscillator::State {
     double sampleRate = 48000.0;
     double phase = 0.0;
     OscillatorType type = OscillatorType::Sine;
-    std::uint32_t noise = 0x12345678u;
+    std::uint64_t noise = kNoiseSeed;
+    const WavetableBank* bank = nullptr;
+    int level = 0;  // wavetable level of the last rendered frame
+
+    void advance(double inc) noexcept {
+        phase += inc;
+        if (phase >= 1.0) {
+            phase -= 1.0;
+            if (phase >= 1.0) phase -= std::floor(phase);
+        }
+    }
+
+    // Moves `level` to the crossfade span that holds inc and returns the weight of
+    // the next level (the one with more harmonics).
+    double locate(double inc) noexcept {
+        const WavetableBank& b = *bank;
+        const int last = b.levels() - 1;
+        int j = level;
+        while (j > 0 && inc > b.boundary(j)) --j;
+        while (j < last && inc <= b.boundary(j + 1)) ++j;
+        level = j;
+        if (j == last) return 0.0;
+        double a = (b.boundary(j) - inc) * b.spanInverse(j);
+        if (a < 0.0) a = 0.0;  // above Nyquist: the fundamental fades by nyquistGain
+        if (a > 1.0) a = 1.0;
+        return a;
+    }
+
+    double tableValue(WaveShape shape, double a) const noexcept {
+        const WavetableBank& b = *bank;
+        const WavetableBank::Table& lower = b.table(shape, level);
+        WavetableBank::Taps taps;
+        b.locateTaps(lower.size, phase, taps);
+        double v = WavetableBank::apply(lower, taps);
+        if (a > 0.0) {
+            const WavetableBank::Table& upper = b.table(shape, level + 1);
+            if (upper.data != lower.data) {
+                // Neighbouring levels mostly share a size, and then the weights too.
+                if (upper.size != lower.size) b.locateTaps(upper.size, phase, taps);
+                v += a * (WavetableBank::apply(upper, taps) - v);
+            }
+        }
+        return v;
+    }
+
+    void renderTable(WaveShape shape, float* out, int frames, double inc0, double dInc) noexcept {
+        if (dInc == 0.0) {
+            const double a = locate(inc0);
+            const double g = nyquistGain(inc0);
+            for (int i = 0; i < frames; ++i) {
+                out[i] = static_cast<float>(g * tableValue(shape, a));
+                advance(inc0);
+            }
+            return;
+        }
+        for (int i = 0; i < frames; ++i) {
+            const double inc = inc0 + dInc * i;
+            const double a = locate(inc);
+            out[i] = static_cast<float>(nyquistGain(inc) * tableValue(shape, a));
+            advance(inc);
+        }
+    }
 };
 
 bool isOscillatorType(int code) noexcept {
@@ -22,6 +112,12 @@ Oscillator::Oscillator() : m_state(std::make_unique<State>()) {}
 Oscillator::~Oscillator() = default;
 
 bool Oscillator::prepare(double sampleRate) {
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
+    try {
+        m_state->bank = &WavetableBank::instance();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     m_state->sampleRate = sampleRate;
     return true;
 }
@@ -30,25 +126,46 @@ void Oscillator::setType(OscillatorType type) noexcept { m_state->type = type; }
 OscillatorType Oscillator::type() const noexcept { return m_state->type; }
 
 void Oscillator::render(float* out, int frames, double rateStart, double rateEnd) noexcept {
+    if (frames <= 0) return;
     State& s = *m_state;
-    const double step = frames > 1 ? (rateEnd - rateStart) / (frames - 1) : 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const double p = s.phase;
-        double v = 0.0;
-        switch (s.type) {
-        case OscillatorType::Sine: v = std::sin(2.0 * std::numbers::pi * p); break;
-        case OscillatorType::Square: v = p < 0.5 ? 1.0 : -1.0; break;
-        case OscillatorType::Sawtooth: v = 2.0 * p - 1.0; break;
-        case OscillatorType::Triangle: v = p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p; break;
-        case OscillatorType::Noise:
-            s.noise = s.noise * 1664525u + 1013904223u;
-            v = static_cast<double>(s.noise >> 8) / 8388608.0 - 1.0;
-            break;
+    const double inc0 = sanitizeRate(rateStart) / s.sampleRate;
+    const double inc1 = sanitizeRate(rateEnd) / s.sampleRate;
+    const double dInc = frames > 1 ? (inc1 - inc0) / (frames - 1) : 0.0;
+
+    switch (s.type) {
+    case OscillatorType::Sine:
+        for (int i = 0; i < frames; ++i) {
+            out[i] = static_cast<float>(std::sin(kTwoPi * s.phase));
+            s.advance(inc0 + dInc * i);
         }
-        out[i] = static_cast<float>(v);
-        s.phase += (rateStart + step * i) / s.sampleRate;
-        s.phase -= std::floor(s.phase);
+        return;
+    case OscillatorType::Noise:
+        // xorshift64*: uniform in [-1, 1) with a flat spectrum; RMS 1 / sqrt(3).
+        for (int i = 0; i < frames; ++i) {
+            std::uint64_t x = s.noise;
+            x ^= x >> 12;
+            x ^= x << 25;
+            x ^= x >> 27;
+            s.noise = x;
+            const std::uint64_t r = x * 0x2545F4914F6CDD1Dull;
+            out[i] = static_cast<float>(static_cast<double>(r >> 40) / 8388608.0 - 1.0);
+            s.advance(inc0 + dInc * i);
+        }
+        return;
+    case OscillatorType::Square:
+    case OscillatorType::Sawtooth:
+    case OscillatorType::Triangle:
+        break;
     }
+    if (s.bank == nullptr) {
+        // Not prepared: nothing to read from. Silence rather than garbage.
+        for (int i = 0; i < frames; ++i) out[i] = 0.0f;
+        return;
+    }
+    const WaveShape shape = s.type == OscillatorType::Square     ? WaveShape::Square
+                            : s.type == OscillatorType::Sawtooth ? WaveShape::Sawtooth
+                                                                 : WaveShape::Triangle;
+    s.renderTable(shape, out, frames, inc0, dInc);
 }
 
 }  // namespace quorvel::engine

@@ -1,0 +1,206 @@
+#include "WavetableBank.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <map>
+#include <numbers>
+
+namespace quorvel::engine {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Kaiser window shape of the interpolator: about 116 dB of stopband for 16 taps over
+// a transition from a quarter to three quarters of the table rate.
+constexpr double kKaiserBeta = 18.1;
+// Smallest table: even a lone sine is read at 64 samples per period or more.
+constexpr int kMinTableSize = 64;
+// Table samples per period for each harmonic held, at least.
+constexpr int kOversampling = 4;
+
+double besselI0(double x) {
+    double sum = 1.0;
+    double term = 1.0;
+    const double q = x * x / 4.0;
+    for (int k = 1; k < 200; ++k) {
+        term *= q / (static_cast<double>(k) * k);
+        sum += term;
+        if (term < sum * 1e-18) break;
+    }
+    return sum;
+}
+
+// The interpolator's continuous kernel at offset t (in table samples).
+double kernel(double t) {
+    const double half = WavetableBank::kTaps / 2.0;
+    if (std::fabs(t) >= half) return 0.0;
+    const double sinc = t == 0.0 ? 1.0 : std::sin(kPi * t) / (kPi * t);
+    const double r = t / half;
+    return sinc * besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kKaiserBeta);
+}
+
+int tableSize(int harmonics) {
+    int n = kMinTableSize;
+    while (n < kOversampling * harmonics) n *= 2;
+    return n;
+}
+
+// In-place inverse DFT (no scaling) of a power-of-two length; twiddles holds
+// exp(2 pi i k / maxSize) for k < maxSize / 2.
+void inverseFft(std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& twiddles,
+                int maxSize) {
+    const int n = static_cast<int>(a.size());
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (int len = 2; len <= n; len <<= 1) {
+        const int stride = maxSize / len;
+        const int halfLen = len / 2;
+        for (int i = 0; i < n; i += len) {
+            for (int k = 0; k < halfLen; ++k) {
+                // Written out: std::complex's operator* checks for infinities on every call.
+                const std::complex<double> w = twiddles[static_cast<std::size_t>(k) * stride];
+                const std::complex<double> u = a[i + k];
+                const std::complex<double> b = a[i + k + halfLen];
+                const double vr = b.real() * w.real() - b.imag() * w.imag();
+                const double vi = b.real() * w.imag() + b.imag() * w.real();
+                a[i + k] = {u.real() + vr, u.imag() + vi};
+                a[i + k + halfLen] = {u.real() - vr, u.imag() - vi};
+            }
+        }
+    }
+}
+
+// Fourier coefficient of harmonic k (k >= 1) of each ideal shape, for the shapes'
+// own phase convention (phase 0 where the naive shape starts its period):
+// value(p) = sum over k of sinCoef * sin(2 pi k p) + cosCoef * cos(2 pi k p).
+void harmonic(WaveShape shape, int k, double& sinCoef, double& cosCoef) {
+    sinCoef = 0.0;
+    cosCoef = 0.0;
+    switch (shape) {
+    case WaveShape::Square:  // +1 on the first half period, -1 on the second
+        if (k % 2 == 1) sinCoef = 4.0 / (kPi * k);
+        break;
+    case WaveShape::Sawtooth:  // rises from -1 to +1 over the period
+        sinCoef = -2.0 / (kPi * k);
+        break;
+    case WaveShape::Triangle:  // -1 at phase 0, +1 at phase 1/2
+        if (k % 2 == 1) cosCoef = -8.0 / (kPi * kPi * k * k);
+        break;
+    }
+}
+
+}  // namespace
+
+double WavetableBank::peakScale(WaveShape shape) noexcept {
+    switch (shape) {
+    case WaveShape::Square:
+        // The partial sums of the square peak highest with the fundamental alone,
+        // at 4 / pi; this scale makes the square's fundamental exactly 1.0.
+        return kPi / 4.0;
+    case WaveShape::Sawtooth:
+        // The partial sums of the sawtooth approach (2 / pi) Si(pi) = 1.17898 from
+        // below (the Gibbs peak); the small margin covers the interpolator's ripple.
+        return 0.99999 / 1.1789797444721672;
+    case WaveShape::Triangle:
+        return 1.0;  // no overshoot: every partial sum stays within [-1, 1]
+    }
+    return 1.0;
+}
+
+const WavetableBank& WavetableBank::instance() {
+    static const WavetableBank bank;
+    return bank;
+}
+
+WavetableBank::WavetableBank() {
+    const auto started = std::chrono::steady_clock::now();
+
+    // Interpolator: the kernel at every half phase, each normalised to unit gain
+    // at DC (so the quadratic through three of them has unit gain too), then the
+    // quadratic of each cell through its start, middle and end.
+    const int halves = 2 * kPhases + 1;
+    std::vector<double> at(static_cast<std::size_t>(halves) * kTaps);
+    for (int h = 0; h < halves; ++h) {
+        const double f = static_cast<double>(h) / (2.0 * kPhases);
+        double sum = 0.0;
+        for (int n = 0; n < kTaps; ++n) {
+            const double v = kernel(f + kTapsBefore - n);
+            at[static_cast<std::size_t>(h) * kTaps + n] = v;
+            sum += v;
+        }
+        for (int n = 0; n < kTaps; ++n) at[static_cast<std::size_t>(h) * kTaps + n] /= sum;
+    }
+    m_coef.resize(static_cast<std::size_t>(kPhases) * 3 * kTaps);
+    for (int p = 0; p < kPhases; ++p) {
+        for (int n = 0; n < kTaps; ++n) {
+            const double y0 = at[static_cast<std::size_t>(2 * p) * kTaps + n];
+            const double ym = at[static_cast<std::size_t>(2 * p + 1) * kTaps + n];
+            const double y1 = at[static_cast<std::size_t>(2 * p + 2) * kTaps + n];
+            double* c = &m_coef[static_cast<std::size_t>(p) * 3 * kTaps];
+            c[n] = y0;
+            c[kTaps + n] = 4.0 * ym - 3.0 * y0 - y1;
+            c[2 * kTaps + n] = 2.0 * y0 + 2.0 * y1 - 4.0 * ym;
+        }
+    }
+
+    // Levels.
+    int count = 1;
+    while (std::floor(std::exp2(static_cast<double>(count - 2) / kLevelsPerOctave)) < kMaxHarmonics) ++count;
+    std::vector<int> harmonics(count);
+    m_boundary.resize(count);
+    m_spanInverse.assign(count, 0.0);
+    for (int j = 0; j < count; ++j) {
+        m_boundary[j] = 0.5 * std::exp2(-static_cast<double>(j) / kLevelsPerOctave);
+        // The small allowance keeps exact powers of two (2^(6/6) = 2) from rounding down.
+        const double k = std::floor(std::exp2(static_cast<double>(j - 1) / kLevelsPerOctave) + 1e-9);
+        harmonics[j] = std::max(1, static_cast<int>(k));
+    }
+    for (int j = 0; j + 1 < count; ++j) m_spanInverse[j] = 1.0 / (m_boundary[j] - m_boundary[j + 1]);
+
+    const int maxSize = tableSize(harmonics.back());
+    std::vector<std::complex<double>> twiddles(maxSize / 2);
+    for (int k = 0; k < maxSize / 2; ++k) twiddles[k] = std::polar(1.0, 2.0 * kPi * k / maxSize);
+
+    std::vector<std::complex<double>> spectrum;
+    for (int s = 0; s < 3; ++s) {
+        const auto shape = static_cast<WaveShape>(s);
+        const double scale = peakScale(shape);
+        std::map<int, std::size_t> built;  // harmonics -> index into m_storage
+        m_levels[s].resize(count);
+        for (int j = 0; j < count; ++j) {
+            const int k = harmonics[j];
+            const int size = tableSize(k);
+            auto found = built.find(k);
+            if (found == built.end()) {
+                spectrum.assign(size, {0.0, 0.0});
+                for (int h = 1; h <= k; ++h) {
+                    double a = 0.0;
+                    double b = 0.0;
+                    harmonic(shape, h, a, b);
+                    spectrum[h] = {b, -a};  // Re[(b - i a) e^{i w}] = b cos w + a sin w
+                }
+                inverseFft(spectrum, twiddles, maxSize);
+                std::vector<float> data(static_cast<std::size_t>(size) + kTaps);
+                for (int i = 0; i < size + kTaps; ++i) {
+                    const int m = ((i - kTapsBefore) % size + size) % size;
+                    data[i] = static_cast<float>(scale * spectrum[m].real());
+                }
+                m_bytes += data.size() * sizeof(float);
+                m_storage.push_back(std::move(data));
+                found = built.emplace(k, m_storage.size() - 1).first;
+            }
+            m_levels[s][j] = Table{m_storage[found->second].data(), size, k};
+        }
+    }
+    m_bytes += m_coef.size() * sizeof(double);
+
+    m_buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+}  // namespace quorvel::engine

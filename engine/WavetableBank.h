@@ -1,0 +1,132 @@
+// The band-limited wavetables behind the square, sawtooth and triangle oscillators,
+// and the interpolator that reads them.
+//
+// Each shape has a ladder of tables, one per level. Level j is meant for phase
+// increments (rate / mix rate) at or below boundary(j) = 0.5 * 2^(-j / kLevelsPerOctave)
+// and holds the shape's first max(1, floor(2^((j - 1) / kLevelsPerOctave))) harmonics,
+// so that both it and the next level with more harmonics stay below Nyquist over the
+// whole span (boundary(j + 1), boundary(j)]. Within that span the oscillator crossfades
+// from level j to level j + 1, linearly in the increment: a harmonic that crosses
+// Nyquist during a sweep fades out instead of folding back or clicking. The tables
+// depend only on the increment, not on the mix rate, so one bank serves every rate.
+//
+// A table of N samples per period holds at most N / 4 harmonics; the interpolator is a
+// 16-tap Kaiser-windowed sinc (512 phases, quadratic between phases) whose images of
+// anything below a quarter of the table rate lie at least 116 dB down.
+//
+// The bank is built once, on the first call of instance(), and shared read-only by
+// every oscillator of the process.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quorvel::engine {
+
+enum class WaveShape : int { Square = 0, Sawtooth = 1, Triangle = 2 };
+
+class WavetableBank {
+public:
+    static constexpr int kLevelsPerOctave = 6;
+    static constexpr int kTaps = 24;
+    static constexpr int kPhases = 512;
+    // Taps before the sample at or below the read position.
+    static constexpr int kTapsBefore = kTaps / 2 - 1;
+    // The lowest level holds at least this many harmonics (1 Hz at 48 kHz).
+    static constexpr int kMaxHarmonics = 24000;
+
+    // One band-limited period of `size` samples (a power of two). data[k] is the
+    // value at phase (k - kTapsBefore) / size; the extra samples on both sides repeat
+    // the period so that the interpolator never wraps.
+    struct Table {
+        const float* data = nullptr;
+        int size = 0;
+        int harmonics = 0;
+    };
+
+    // The shared bank; builds it on the first call (thread-safe). Throws
+    // std::bad_alloc when memory runs out (a later call tries again).
+    static const WavetableBank& instance();
+
+    // Number of levels; level levels() - 1 has the most harmonics.
+    int levels() const noexcept { return static_cast<int>(m_boundary.size()); }
+    // Highest increment level j is meant for (see above).
+    double boundary(int level) const noexcept { return m_boundary[level]; }
+    // 1 / (boundary(level) - boundary(level + 1)), for the crossfade weight.
+    double spanInverse(int level) const noexcept { return m_spanInverse[level]; }
+    const Table& table(WaveShape shape, int level) const noexcept {
+        return m_levels[static_cast<int>(shape)][level];
+    }
+
+    // Peak scale of each shape: band-limited square and sawtooth overshoot their
+    // ideal shapes (Gibbs); multiplying by this keeps every level within [-1, 1].
+    static double peakScale(WaveShape shape) noexcept;
+
+    // The interpolator at a read position: `offset` is the first sample index into
+    // Table::data and `coef` the 16 weights for the samples from there on.
+    struct Taps {
+        int offset = 0;
+        double coef[kTaps];
+    };
+
+    // Fills `taps` for reading a table of `size` samples at `phase` in [0, 1). The
+    // weights are quadratic in the fraction between kPhases + 1 tabulated phases
+    // (through the half-way phase too), so they are exact to about -170 dB.
+    void locateTaps(int size, double phase, Taps& taps) const noexcept {
+        const double x = phase * size;
+        int i = static_cast<int>(x);
+        if (i >= size) i = size - 1;  // phase rounded up to 1.0 at the last sample
+        const double f = (x - i) * kPhases;
+        int p = static_cast<int>(f);
+        if (p >= kPhases) p = kPhases - 1;
+        const double t = f - p;
+        const double* c = &m_coef[static_cast<std::size_t>(p) * 3 * kTaps];
+        for (int n = 0; n < kTaps; ++n) taps.coef[n] = c[n] + t * (c[kTaps + n] + t * c[2 * kTaps + n]);
+        taps.offset = i;
+    }
+
+    // The interpolated value: the weights applied to the table's samples.
+    static double apply(const Table& table, const Taps& taps) noexcept {
+        const float* s = table.data + taps.offset;
+        const double* c = taps.coef;
+        // Four partial sums: independent chains the compiler can keep in flight.
+        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        for (int n = 0; n < kTaps; n += 4) {
+            a0 += static_cast<double>(s[n]) * c[n];
+            a1 += static_cast<double>(s[n + 1]) * c[n + 1];
+            a2 += static_cast<double>(s[n + 2]) * c[n + 2];
+            a3 += static_cast<double>(s[n + 3]) * c[n + 3];
+        }
+        return (a0 + a1) + (a2 + a3);
+    }
+
+    // Value of `table` at `phase` in [0, 1).
+    double read(const Table& table, double phase) const noexcept {
+        Taps taps;
+        locateTaps(table.size, phase, taps);
+        return apply(table, taps);
+    }
+
+    // Memory held by the tables and the interpolator, in bytes.
+    std::size_t bytes() const noexcept { return m_bytes; }
+    // Wall-clock time the build took, in seconds.
+    double buildSeconds() const noexcept { return m_buildSeconds; }
+
+    WavetableBank(const WavetableBank&) = delete;
+    WavetableBank& operator=(const WavetableBank&) = delete;
+
+private:
+    WavetableBank();
+
+    std::vector<double> m_boundary;
+    std::vector<double> m_spanInverse;
+    std::vector<Table> m_levels[3];
+    std::vector<std::vector<float>> m_storage;
+    // [kPhases][3][kTaps]: for each phase cell the weights' constant, linear and
+    // quadratic terms in the fraction t within the cell.
+    std::vector<double> m_coef;
+    std::size_t m_bytes = 0;
+    double m_buildSeconds = 0.0;
+};
+
+}  // namespace quorvel::engine
