@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "WavReader.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
@@ -91,7 +93,8 @@ protected:
                     c = '_';  // parameterised tests have slashes in their names
                 }
             }
-            m_wavPath = ::testing::TempDir() + "quorvel_worker_" + name + ".wav";
+            // The process id keeps runs of several builds at once apart.
+            m_wavPath = ::testing::TempDir() + "quorvel_worker_" + std::to_string(::getpid()) + "_" + name + ".wav";
             driverData = const_cast<char*>(m_wavPath.c_str());
         }
         ASSERT_EQ(FMOD_System_Init(owner.m_system, 32, FMOD_INIT_NORMAL, driverData), FMOD_OK);

@@ -10,6 +10,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -149,6 +150,8 @@ struct EndCase {
     std::int32_t stepByTime;
     float duration;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class OneShotEnd : public WorkerTest, public ::testing::WithParamInterface<EndCase> {};
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,7 @@ TEST_F(WorkerSoundTest, SmoothSweepFollowsTheSchedule) {
 
     // On a linear sweep a lag in time is an offset in frequency.
     const double lag = -median(errors) / slope;
+    RecordProperty("lag_ms", std::to_string(lag * 1000.0));
     EXPECT_GE(lag, kEarliestLag);
     EXPECT_LE(lag, kLatestLag);
     // Around that lag every reading lies within one block's worth of sweep (the
@@ -137,6 +139,7 @@ TEST_F(WorkerSoundTest, SteppedSweepChangesRateAtTheStepEdges) {
             }
         }
         ASSERT_GE(found, 0.0) << "no edge near " << edge << " s";
+        RecordProperty("edge" + std::to_string(k) + "_lag_ms", std::to_string((found - edge) * 1000.0));
         // One period of the higher rate (under 1 ms) adds to the block bounds.
         EXPECT_GE(found - edge, kEarliestLag - 0.001) << "edge " << k;
         EXPECT_LE(found - edge, kLatestLag + 0.001) << "edge " << k;
