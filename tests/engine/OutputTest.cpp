@@ -1,0 +1,191 @@
+// The four outputs: the device (absent here), no sound, and the two WAV writers.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "engine/AudioEngine.h"
+#include "engine/EngineTesting.h"
+
+namespace {
+
+using namespace quorvel::enginetest;
+using Clock = std::chrono::steady_clock;
+
+// Plays a 440 Hz sine at half volume on a fresh system with `output`.
+struct Player {
+    explicit Player(FMOD_OUTPUTTYPE output, const char* path = nullptr, int rate = 48000) {
+        EXPECT_EQ(FMOD_System_Create(&system), FMOD_OK);
+        EXPECT_EQ(system->setOutput(output), FMOD_OK);
+        EXPECT_EQ(system->setSoftwareFormat(rate), FMOD_OK);
+        initResult = system->init(32, FMOD_INIT_NORMAL, const_cast<char*>(path));
+        if (initResult != FMOD_OK) {
+            return;
+        }
+        EXPECT_EQ(system->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &dsp), FMOD_OK);
+        EXPECT_EQ(dsp->setParameter(FMOD_DSP_OSCILLATOR_RATE, 440.0f), FMOD_OK);
+        EXPECT_EQ(system->playDSP(FMOD_CHANNEL_REUSE, dsp, false, &channel), FMOD_OK);
+        EXPECT_EQ(channel->setVolume(0.5f), FMOD_OK);
+        EXPECT_EQ(system->update(), FMOD_OK);
+    }
+    ~Player() { FMOD_System_Release(system); }
+
+    FMOD::System* system = nullptr;
+    FMOD::DSP* dsp = nullptr;
+    FMOD::Channel* channel = nullptr;
+    FMOD_RESULT initResult = FMOD_OK;
+};
+
+TEST(EngineOutputs, DeviceInitFailsWithoutASoundServerOrDevice) {
+    // No sound server can answer here and nothing may start one; this machine has no
+    // sound card, so every host PortAudio probes fails, quickly.
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/quorvel-no-server", 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    ::setenv("JACK_DEFAULT_SERVER", "quorvel-no-server", 1);
+    if (std::filesystem::exists("/dev/snd")) {
+        GTEST_SKIP() << "this machine has sound hardware";
+    }
+    const auto start = Clock::now();
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    EXPECT_EQ(system->init(32, FMOD_INIT_NORMAL, nullptr), FMOD_ERR_OUTPUT_INIT);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(system->update(), FMOD_ERR_UNINITIALIZED);
+    // The failed init leaves the system usable with another output.
+    ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_NOSOUND), FMOD_OK);
+    EXPECT_EQ(system->init(32, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+    EXPECT_EQ(system->release(), FMOD_OK);
+}
+
+TEST(EngineOutputs, NoSoundMixesInRealTime) {
+    Player player(FMOD_OUTPUTTYPE_NOSOUND, nullptr, 48000);
+    ASSERT_EQ(player.initResult, FMOD_OK);
+    const auto start = Clock::now();
+    const std::uint64_t before = FMOD::testing::mixedFrames(player.system);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::uint64_t after = FMOD::testing::mixedFrames(player.system);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double mixedSeconds = static_cast<double>(after - before) / 48000.0;
+    // Paced by the clock: neither stalled nor running free.
+    EXPECT_GT(mixedSeconds, 0.5 * seconds);
+    EXPECT_LT(mixedSeconds, 1.5 * seconds + 0.05);
+    float frequency = 0.0f;
+    ASSERT_EQ(player.channel->getFrequency(&frequency), FMOD_OK);
+    EXPECT_EQ(frequency, 48000.0f);
+}
+
+TEST(EngineOutputs, RealTimeWriterWritesAValidFileAtRealTimePace) {
+    const std::string path = tempPath("realtime.wav");
+    double seconds = 0.0;
+    {
+        Player player(FMOD_OUTPUTTYPE_WAVWRITER, path.c_str(), 44100);
+        ASSERT_EQ(player.initResult, FMOD_OK);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(player.system->close(), FMOD_OK);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const WavData wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.error;
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.sampleRate, 44100);
+    const double fileSeconds = static_cast<double>(wav.frames()) / 44100.0;
+    EXPECT_GT(fileSeconds, 0.5 * seconds);
+    EXPECT_LT(fileSeconds, 1.5 * seconds + 0.05);
+    const auto left = wav.channel(0);
+    const std::size_t from = left.size() / 4;
+    EXPECT_NEAR(crossingFrequency(left, from, left.size(), 44100.0), 440.0, 1.0);
+    EXPECT_NEAR(peak(left, from, left.size()), 0.5, 0.01);
+    std::filesystem::remove(path);
+}
+
+TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
+    for (const int block : {16, 100, 256, 1024}) {
+        const std::string path = tempPath("offline.wav");
+        FMOD::System* system = nullptr;
+        ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+        ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_WAVWRITER_NRT), FMOD_OK);
+        ASSERT_EQ(system->setDSPBufferSize(static_cast<unsigned>(block), 4), FMOD_OK);
+        ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), FMOD_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // time alone mixes nothing
+        for (int i = 0; i < 7; ++i) {
+            ASSERT_EQ(system->update(), FMOD_OK);
+        }
+        EXPECT_EQ(FMOD::testing::mixedFrames(system), static_cast<std::uint64_t>(7 * block));
+        ASSERT_EQ(system->release(), FMOD_OK);
+        const WavData wav = readWav(path);
+        ASSERT_TRUE(wav.valid) << wav.error;
+        EXPECT_EQ(wav.frames(), static_cast<std::size_t>(7 * block)) << block;
+        EXPECT_EQ(wav.formatTag, 3);
+        EXPECT_EQ(wav.bitsPerSample, 32);
+        EXPECT_EQ(wav.sampleRate, 48000);
+        EXPECT_EQ(peak(wav.samples, 0, wav.samples.size()), 0.0) << "nothing played";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(EngineOutputs, AnEmptyRenderIsStillAValidFile) {
+    const std::string path = tempPath("empty.wav");
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_WAVWRITER_NRT), FMOD_OK);
+    ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), FMOD_OK);
+    ASSERT_EQ(system->close(), FMOD_OK);
+    const WavData wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.error;
+    EXPECT_EQ(wav.frames(), 0u);
+    EXPECT_EQ(system->release(), FMOD_OK);
+    std::filesystem::remove(path);
+}
+
+TEST(EngineOutputs, AWavPathThatCannotBeOpenedFailsInit) {
+    const std::string missingDir = tempPath("no-such-dir") + "/out.wav";
+    const std::string directory = std::filesystem::temp_directory_path().string();
+    for (const FMOD_OUTPUTTYPE output : {FMOD_OUTPUTTYPE_WAVWRITER, FMOD_OUTPUTTYPE_WAVWRITER_NRT}) {
+        for (const std::string& path : {missingDir, directory, std::string()}) {
+            FMOD::System* system = nullptr;
+            ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+            ASSERT_EQ(system->setOutput(output), FMOD_OK);
+            EXPECT_EQ(system->init(8, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), FMOD_ERR_FILE_BAD)
+                << output << " '" << path << "'";
+            EXPECT_EQ(system->update(), FMOD_ERR_UNINITIALIZED);
+            EXPECT_EQ(system->release(), FMOD_OK);
+        }
+    }
+}
+
+// The sweep worker's pattern against a real-time output: a busy loop of
+// setParameter, setVolume and update while the output's thread mixes.
+TEST(EngineOutputs, BusyUpdatesWhileMixingStayConsistent) {
+    Player player(FMOD_OUTPUTTYPE_NOSOUND);
+    ASSERT_EQ(player.initResult, FMOD_OK);
+    const auto end = Clock::now() + std::chrono::milliseconds(150);
+    int passes = 0;
+    bool allOk = true;
+    while (Clock::now() < end) {
+        const float rate = 100.0f + static_cast<float>(passes % 2000);
+        allOk = allOk && player.dsp->setParameter(FMOD_DSP_OSCILLATOR_RATE, rate) == FMOD_OK;
+        allOk = allOk && player.channel->setVolume((passes % 2) ? 0.2f : 0.8f) == FMOD_OK;
+        allOk = allOk && player.system->update() == FMOD_OK;
+        ++passes;
+    }
+    EXPECT_TRUE(allOk);
+    EXPECT_GT(FMOD::testing::mixedFrames(player.system), 0u);
+    // Releasing a DSP while the output mixes it, then making new ones, is safe.
+    ASSERT_EQ(player.dsp->release(), FMOD_OK);
+    for (int i = 0; i < 20; ++i) {
+        FMOD::DSP* dsp = nullptr;
+        ASSERT_EQ(player.system->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &dsp), FMOD_OK);
+        ASSERT_EQ(player.system->playDSP(FMOD_CHANNEL_REUSE, dsp, false, &player.channel), FMOD_OK);
+        ASSERT_EQ(player.system->update(), FMOD_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(dsp->release(), FMOD_OK);
+    }
+}
+
+}  // namespace
