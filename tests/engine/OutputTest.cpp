@@ -83,9 +83,10 @@ TEST(EngineOutputs, RealTimeWriterWritesAValidFileAtRealTimePace) {
     const std::string path = tempPath("realtime.wav");
     double seconds = 0.0;
     {
+        // Timed from before init: the writer's clock starts there.
+        const auto start = Clock::now();
         Player player(FMOD_OUTPUTTYPE_WAVWRITER, path.c_str(), 44100);
         ASSERT_EQ(player.initResult, FMOD_OK);
-        const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_EQ(player.system->close(), FMOD_OK);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
