@@ -51,11 +51,6 @@ void lowerThisThreadsPriority() noexcept {
 #endif
 }
 
-bool playsSchedule(std::int32_t mode) noexcept {
-    return mode == static_cast<std::int32_t>(SweepMode::Smooth) ||
-           mode == static_cast<std::int32_t>(SweepMode::Stepped);
-}
-
 }  // namespace
 
 SweepWorker::SweepWorker(SweepOwner* owner) : SweepWorker(owner, SweepWorkerTestHooks{}) {}
@@ -112,8 +107,8 @@ unsigned SweepWorker::run() noexcept {
                               kOscillatorTypes[static_cast<std::size_t>(settings.waveform)]);
         // The pan is applied while the channel is still paused, so the tone starts on
         // its side instead of jumping there, and before the getters, so the display
-        // shows the pan in force. The engine clamps it to -1 .. 1 and refuses a NaN,
-        // keeping the channel's pan.
+        // shows the pan in force. The engine clamps it to -1 .. 1 and refuses a NaN;
+        // the channel then keeps the centre that playing gave it.
         FMOD_Channel_SetPan(owner.m_channel, settings.pan);
         FMOD_Channel_SetPaused(owner.m_channel, false);
     }
@@ -148,9 +143,6 @@ unsigned SweepWorker::run() noexcept {
         // Neither cyclic nor duration matters here; the sweep never ends by itself.
         m_stopEvent.wait();
     } else {
-        // Modes other than Smooth and Stepped cannot come from the dialog's list; for
-        // them the passes apply nothing but the end test still holds.
-        const bool applies = playsSchedule(settings.mode);
         // The loop never sleeps or yields between passes: the rate follows the
         // schedule as finely as the machine allows, and the engine's update runs on
         // every pass. The thread's low priority keeps it from starving anything else.
@@ -161,7 +153,9 @@ unsigned SweepWorker::run() noexcept {
             if (point.finished) {
                 break;
             }
-            if (applies) {
+            // Modes other than Smooth and Stepped cannot come from the dialog's list;
+            // for them the schedule gives the end test and nothing to apply.
+            if (point.apply) {
                 // Whatever the schedule yields goes to the engine untested. The engine
                 // refuses a rate or volume that is not a number (or out of its range)
                 // and keeps the previous one; the status then keeps showing the value
