@@ -10,6 +10,14 @@ namespace quorvel::engine {
 
 namespace {
 
+// The table reader is the engine's one hot loop: on x86-64 it is also built for
+// AVX2 and FMA, picked at load time where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define QUORVEL_KERNEL_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define QUORVEL_KERNEL_CLONES
+#endif
+
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Increments (rate / mix rate) above this fade out towards Nyquist; only mix rates
 // below 44 kHz ever reach it at 22 kHz.
@@ -73,18 +81,20 @@ struct Oscillator::State {
         const WavetableBank::Table& lower = b.table(shape, level);
         WavetableBank::Taps taps;
         b.locateTaps(lower.size, phase, taps);
-        double v = WavetableBank::apply(lower, taps);
         if (a > 0.0) {
             const WavetableBank::Table& upper = b.table(shape, level + 1);
             if (upper.data != lower.data) {
                 // Neighbouring levels mostly share a size, and then the weights too.
-                if (upper.size != lower.size) b.locateTaps(upper.size, phase, taps);
-                v += a * (WavetableBank::apply(upper, taps) - v);
+                if (upper.size == lower.size) return WavetableBank::applyBlend(lower, upper, a, taps);
+                const double v = WavetableBank::apply(lower, taps);
+                b.locateTaps(upper.size, phase, taps);
+                return v + a * (WavetableBank::apply(upper, taps) - v);
             }
         }
-        return v;
+        return WavetableBank::apply(lower, taps);
     }
 
+    QUORVEL_KERNEL_CLONES
     void renderTable(WaveShape shape, float* out, int frames, double inc0, double dInc) noexcept {
         if (dInc == 0.0) {
             const double a = locate(inc0);

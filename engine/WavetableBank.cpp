@@ -12,9 +12,11 @@ namespace quorvel::engine {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Kaiser window shape of the interpolator: about 116 dB of stopband for 16 taps over
+// Kaiser window shape of the interpolator: about 140 dB of stopband for 20 taps over
 // a transition from a quarter to three quarters of the table rate.
-constexpr double kKaiserBeta = 18.1;
+constexpr double kKaiserBeta = 14.9;
+// Share of each level's span (from its top) over which the next level fades in.
+constexpr double kCrossfadeShare = 0.5;
 // Smallest table: even a lone sine is read at 64 samples per period or more.
 constexpr int kMinTableSize = 64;
 // Table samples per period for each harmonic held, at least.
@@ -58,19 +60,27 @@ void inverseFft(std::vector<std::complex<double>>& a, const std::vector<std::com
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
+    std::vector<std::complex<double>> stage(static_cast<std::size_t>(n) / 2);
     for (int len = 2; len <= n; len <<= 1) {
+        // This stage's twiddles, contiguous, so that the butterflies read them in order.
         const int stride = maxSize / len;
         const int halfLen = len / 2;
+        for (int k = 0; k < halfLen; ++k) stage[k] = twiddles[static_cast<std::size_t>(k) * stride];
         for (int i = 0; i < n; i += len) {
+            std::complex<double>* lo = &a[i];
+            std::complex<double>* hi = &a[i + halfLen];
             for (int k = 0; k < halfLen; ++k) {
                 // Written out: std::complex's operator* checks for infinities on every call.
-                const std::complex<double> w = twiddles[static_cast<std::size_t>(k) * stride];
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> b = a[i + k + halfLen];
-                const double vr = b.real() * w.real() - b.imag() * w.imag();
-                const double vi = b.real() * w.imag() + b.imag() * w.real();
-                a[i + k] = {u.real() + vr, u.imag() + vi};
-                a[i + k + halfLen] = {u.real() - vr, u.imag() - vi};
+                const double wr = stage[k].real();
+                const double wi = stage[k].imag();
+                const double br = hi[k].real();
+                const double bi = hi[k].imag();
+                const double vr = br * wr - bi * wi;
+                const double vi = br * wi + bi * wr;
+                const double ur = lo[k].real();
+                const double ui = lo[k].imag();
+                lo[k] = {ur + vr, ui + vi};
+                hi[k] = {ur - vr, ui - vi};
             }
         }
     }
@@ -161,7 +171,7 @@ WavetableBank::WavetableBank() {
         const double k = std::floor(std::exp2(static_cast<double>(j - 1) / kLevelsPerOctave) + 1e-9);
         harmonics[j] = std::max(1, static_cast<int>(k));
     }
-    for (int j = 0; j + 1 < count; ++j) m_spanInverse[j] = 1.0 / (m_boundary[j] - m_boundary[j + 1]);
+    for (int j = 0; j + 1 < count; ++j) m_spanInverse[j] = 1.0 / (kCrossfadeShare * (m_boundary[j] - m_boundary[j + 1]));
 
     const int maxSize = tableSize(harmonics.back());
     std::vector<std::complex<double>> twiddles(maxSize / 2);

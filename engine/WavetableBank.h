@@ -5,14 +5,16 @@
 // increments (rate / mix rate) at or below boundary(j) = 0.5 * 2^(-j / kLevelsPerOctave)
 // and holds the shape's first max(1, floor(2^((j - 1) / kLevelsPerOctave))) harmonics,
 // so that both it and the next level with more harmonics stay below Nyquist over the
-// whole span (boundary(j + 1), boundary(j)]. Within that span the oscillator crossfades
-// from level j to level j + 1, linearly in the increment: a harmonic that crosses
-// Nyquist during a sweep fades out instead of folding back or clicking. The tables
+// whole span (boundary(j + 1), boundary(j)]. Over the upper half of that span (in
+// increment) the oscillator crossfades from level j to level j + 1, linearly in the
+// increment, and reads level j + 1 alone over the lower half: a harmonic that crosses
+// Nyquist during a sweep fades out over 1/12 octave instead of folding back or
+// clicking, and most rates read one table per sample instead of two. The tables
 // depend only on the increment, not on the mix rate, so one bank serves every rate.
 //
 // A table of N samples per period holds at most N / 4 harmonics; the interpolator is a
-// 16-tap Kaiser-windowed sinc (512 phases, quadratic between phases) whose images of
-// anything below a quarter of the table rate lie at least 116 dB down.
+// 20-tap Kaiser-windowed sinc (128 phases, quadratic between phases) whose images of
+// anything below a quarter of the table rate lie about 140 dB down.
 //
 // The bank is built once, on the first call of instance(), and shared read-only by
 // every oscillator of the process.
@@ -28,8 +30,8 @@ enum class WaveShape : int { Square = 0, Sawtooth = 1, Triangle = 2 };
 class WavetableBank {
 public:
     static constexpr int kLevelsPerOctave = 6;
-    static constexpr int kTaps = 24;
-    static constexpr int kPhases = 512;
+    static constexpr int kTaps = 20;
+    static constexpr int kPhases = 128;
     // Taps before the sample at or below the read position.
     static constexpr int kTapsBefore = kTaps / 2 - 1;
     // The lowest level holds at least this many harmonics (1 Hz at 48 kHz).
@@ -52,7 +54,7 @@ public:
     int levels() const noexcept { return static_cast<int>(m_boundary.size()); }
     // Highest increment level j is meant for (see above).
     double boundary(int level) const noexcept { return m_boundary[level]; }
-    // 1 / (boundary(level) - boundary(level + 1)), for the crossfade weight.
+    // 1 / (the width of the crossfade below boundary(level)), for its weight.
     double spanInverse(int level) const noexcept { return m_spanInverse[level]; }
     const Table& table(WaveShape shape, int level) const noexcept {
         return m_levels[static_cast<int>(shape)][level];
@@ -71,7 +73,7 @@ public:
 
     // Fills `taps` for reading a table of `size` samples at `phase` in [0, 1). The
     // weights are quadratic in the fraction between kPhases + 1 tabulated phases
-    // (through the half-way phase too), so they are exact to about -170 dB.
+    // (through the half-way phase too), which keeps their error well below the kernel's own.
     void locateTaps(int size, double phase, Taps& taps) const noexcept {
         const double x = phase * size;
         int i = static_cast<int>(x);
@@ -96,6 +98,22 @@ public:
             a1 += static_cast<double>(s[n + 1]) * c[n + 1];
             a2 += static_cast<double>(s[n + 2]) * c[n + 2];
             a3 += static_cast<double>(s[n + 3]) * c[n + 3];
+        }
+        return (a0 + a1) + (a2 + a3);
+    }
+
+    // (1 - mix) * lower + mix * upper for two tables of the same size, with one
+    // set of weights: the samples are blended first.
+    static double applyBlend(const Table& lower, const Table& upper, double mix, const Taps& taps) noexcept {
+        const float* s = lower.data + taps.offset;
+        const float* u = upper.data + taps.offset;
+        const double* c = taps.coef;
+        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        for (int n = 0; n < kTaps; n += 4) {
+            a0 += (s[n] + mix * (static_cast<double>(u[n]) - s[n])) * c[n];
+            a1 += (s[n + 1] + mix * (static_cast<double>(u[n + 1]) - s[n + 1])) * c[n + 1];
+            a2 += (s[n + 2] + mix * (static_cast<double>(u[n + 2]) - s[n + 2])) * c[n + 2];
+            a3 += (s[n + 3] + mix * (static_cast<double>(u[n + 3]) - s[n + 3])) * c[n + 3];
         }
         return (a0 + a1) + (a2 + a3);
     }
