@@ -1,6 +1,8 @@
 #include "ui/AppIcon.h"
 
 #include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
 
 #include "res/IconData.h"
 
@@ -9,7 +11,10 @@ namespace quorvel::ui {
 wxBitmap appIconBitmap(int pixels) {
     const auto png = res::mainframeIconPng(pixels);
     if (png.empty()) return wxBitmap();
-    return wxBitmap::NewFromPNGData(png.data(), png.size());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(png.data(), png.size());
+    const wxImage image(stream, wxBITMAP_TYPE_PNG);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 wxIconBundle appIconBundle() {

@@ -1,0 +1,59 @@
+// Helpers of the GUI tests: pumping the event loop until a condition holds, and
+// pressing keys through the X server.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+namespace quorvel::ui::testing {
+
+// Runs pending events until `condition` holds or `timeout` has passed; the result is
+// the condition's last value. Timers fire while it pumps.
+inline bool pumpUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();  // also deletes windows that Destroy() has queued
+        wxTheApp->Yield(true);
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Pumps events for `duration` whatever happens; for "nothing changes meanwhile" checks.
+inline void pumpFor(std::chrono::milliseconds duration) {
+    pumpUntil([] { return false; }, duration);
+}
+
+// A click on `button` as the toolkit delivers it: a button event from the button.
+inline void click(wxButton& button) {
+    wxCommandEvent event(wxEVT_BUTTON, button.GetId());
+    event.SetEventObject(&button);
+    button.GetEventHandler()->ProcessEvent(event);
+}
+
+// Gives `window`'s top-level window the X keyboard focus, then `window` the toolkit's
+// focus. Without a window manager only an explicit request moves the X focus.
+inline bool focusForKeys(wxWindow& window) {
+    wxWindow* top = wxGetTopLevelParent(&window);
+    top->Raise();
+    window.SetFocus();
+    return pumpUntil([&] { return wxWindow::FindFocus() == &window; });
+}
+
+// Presses and releases `key` through the X server's test extension.
+inline void pressKey(int key, int modifiers = wxMOD_NONE) {
+    wxUIActionSimulator simulator;
+    simulator.Char(key, modifiers);
+    pumpFor(std::chrono::milliseconds(50));
+}
+
+}  // namespace quorvel::ui::testing
