@@ -16,14 +16,14 @@ unsigned int version() noexcept;
 
 }  // namespace quorvel::engine::hooks
 
-#include <new>
+#include <exception>
 
 namespace quorvel::engine {
 
 // Runs one public call: counts it, answers a null or dead handle with
 // FMOD_ERR_INVALID_HANDLE (or with `nullCode` where a null handle is harmless),
-// returns an injected failure, and otherwise runs `body`. Memory running out
-// anywhere in the body gives FMOD_ERR_MEMORY.
+// returns an injected failure, and otherwise runs `body`. Memory or another
+// resource running out anywhere in the body gives FMOD_ERR_MEMORY.
 template <typename Object, typename Body>
 FMOD_RESULT guarded(FMOD::testing::Call call, Object* object, Body&& body,
                     FMOD_RESULT nullCode = FMOD_ERR_INVALID_HANDLE) noexcept {
@@ -39,7 +39,7 @@ FMOD_RESULT guarded(FMOD::testing::Call call, Object* object, Body&& body,
     }
     try {
         return body(object);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return FMOD_ERR_MEMORY;
     }
 }

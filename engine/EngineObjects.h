@@ -25,6 +25,8 @@ namespace quorvel::engine {
 class SystemImpl;
 class DspImpl;
 
+// A channel: one of the system's maxChannels voices, made at init and ended at
+// close. Holds the values its caller set; the next update publishes them.
 class ChannelImpl final : public FMOD::Channel {
 public:
     // Puts the channel in its state right after a play: volume 1, pan 0.
@@ -42,6 +44,8 @@ public:
     float m_pan = 0.0f;
 };
 
+// An oscillator DSP: its pending type (a type code) and rate (Hz, 0 to 22000),
+// the channel it is bound to, and the kernel the mixer renders.
 class DspImpl final : public FMOD::DSP {
 public:
     static constexpr float kDefaultRate = 220.0f;
@@ -58,6 +62,8 @@ public:
     std::uint64_t m_retiredAt = 0;          // serial after which the mixer no longer sees it
 };
 
+// The engine: its configuration before init, its channels, DSPs, output and
+// mixer after. Every member on the one engine-calling thread of the moment.
 class SystemImpl final : public FMOD::System {
 public:
     // Public calls, already past the null and liveness checks and the test hooks.

@@ -1,7 +1,11 @@
 // The four outputs: the device (absent here), no sound, and the two WAV writers.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -60,6 +64,76 @@ TEST(EngineOutputs, DeviceInitFailsWithoutASoundServerOrDevice) {
     ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_NOSOUND), FMOD_OK);
     EXPECT_EQ(system->init(32, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
     EXPECT_EQ(system->release(), FMOD_OK);
+}
+
+// A private PulseAudio daemon with one null sink at `rate` Hz, reachable only
+// through its own socket; ended by its PID.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(int rate) : m_dir(tempPath("pulse")) {
+        std::filesystem::create_directories(m_dir + "/runtime");
+        m_socket = m_dir + "/native";
+        const std::string sink = "module-null-sink sink_name=quorvel_test rate=" + std::to_string(rate);
+        const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket;
+        const std::string log = "--log-target=file:" + m_dir + "/log";
+        const std::string home = "HOME=" + m_dir;
+        const std::string runtime = "XDG_RUNTIME_DIR=" + m_dir + "/runtime";
+        const std::string pulseRuntime = "PULSE_RUNTIME_PATH=" + m_dir + "/runtime";
+        const char* argv[] = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                              "--system=no", "-L", sink.c_str(), "-L", protocol.c_str(), log.c_str(), nullptr};
+        const char* envp[] = {home.c_str(), runtime.c_str(), pulseRuntime.c_str(), "PATH=/usr/bin:/bin", nullptr};
+        if (::posix_spawnp(&m_pid, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv),
+                           const_cast<char**>(envp)) != 0) {
+            m_pid = -1;
+            return;
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline && !std::filesystem::exists(m_socket)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~PrivateSoundServer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    bool running() const { return m_pid > 0 && std::filesystem::exists(m_socket); }
+    std::string address() const { return "unix:" + m_socket; }
+
+private:
+    std::string m_dir;
+    std::string m_socket;
+    pid_t m_pid = -1;
+};
+
+TEST(EngineOutputs, DeviceOutputPlaysThroughASoundServerAtItsRate) {
+    PrivateSoundServer server(44100);
+    ASSERT_TRUE(server.running()) << "pulseaudio did not start";
+    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    {
+        Player player(FMOD_OUTPUTTYPE_AUTODETECT, nullptr, 48000);
+        ASSERT_EQ(player.initResult, FMOD_OK);
+        float frequency = 0.0f;
+        ASSERT_EQ(player.channel->getFrequency(&frequency), FMOD_OK);
+        EXPECT_EQ(frequency, 44100.0f) << "the device's rate, not the software format";
+        int mixRate = 0;
+        ASSERT_EQ(player.system->getSoftwareFormat(&mixRate), FMOD_OK);
+        EXPECT_EQ(mixRate, 44100);
+        // The device pulls blocks from the mixer. (How fast depends on the server's
+        // clock, which a loaded machine does not keep; only that it moves is checked.)
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline && FMOD::testing::mixedFrames(player.system) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GT(FMOD::testing::mixedFrames(player.system), 0u);
+        EXPECT_EQ(player.system->close(), FMOD_OK);
+    }
+    ::unsetenv("PULSE_SERVER");
 }
 
 TEST(EngineOutputs, NoSoundMixesInRealTime) {
