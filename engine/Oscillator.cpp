@@ -76,22 +76,20 @@ struct Oscillator::State {
         return a;
     }
 
-    double tableValue(WaveShape shape, double a) const noexcept {
+    // Always inlined, so that the AVX2 clone of renderTable gets its own copy.
+    [[gnu::always_inline]] inline double tableValue(WaveShape shape, double a) const noexcept {
         const WavetableBank& b = *bank;
-        const WavetableBank::Table& lower = b.table(shape, level);
         WavetableBank::Taps taps;
-        b.locateTaps(lower.size, phase, taps);
         if (a > 0.0) {
+            // Both levels at one size: one set of weights, the samples blended.
+            const WavetableBank::Table& lower = b.crossfadeLower(shape, level);
             const WavetableBank::Table& upper = b.table(shape, level + 1);
-            if (upper.data != lower.data) {
-                // Neighbouring levels mostly share a size, and then the weights too.
-                if (upper.size == lower.size) return WavetableBank::applyBlend(lower, upper, a, taps);
-                const double v = WavetableBank::apply(lower, taps);
-                b.locateTaps(upper.size, phase, taps);
-                return v + a * (WavetableBank::apply(upper, taps) - v);
-            }
+            b.locateTaps(lower.size, phase, taps);
+            return WavetableBank::applyBlend(lower, upper, a, taps);
         }
-        return WavetableBank::apply(lower, taps);
+        const WavetableBank::Table& only = b.table(shape, level);
+        b.locateTaps(only.size, phase, taps);
+        return WavetableBank::apply(only, taps);
     }
 
     QUORVEL_KERNEL_CLONES

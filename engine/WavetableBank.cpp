@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <map>
+#include <utility>
 #include <numbers>
 
 namespace quorvel::engine {
@@ -181,12 +182,9 @@ WavetableBank::WavetableBank() {
     for (int s = 0; s < 3; ++s) {
         const auto shape = static_cast<WaveShape>(s);
         const double scale = peakScale(shape);
-        std::map<int, std::size_t> built;  // harmonics -> index into m_storage
-        m_levels[s].resize(count);
-        for (int j = 0; j < count; ++j) {
-            const int k = harmonics[j];
-            const int size = tableSize(k);
-            auto found = built.find(k);
+        std::map<std::pair<int, int>, std::size_t> built;  // (harmonics, size) -> index into m_storage
+        auto tableFor = [&](int k, int size) {
+            auto found = built.find({k, size});
             if (found == built.end()) {
                 spectrum.assign(size, {0.0, 0.0});
                 for (int h = 1; h <= k; ++h) {
@@ -203,9 +201,16 @@ WavetableBank::WavetableBank() {
                 }
                 m_bytes += data.size() * sizeof(float);
                 m_storage.push_back(std::move(data));
-                found = built.emplace(k, m_storage.size() - 1).first;
+                found = built.emplace(std::make_pair(k, size), m_storage.size() - 1).first;
             }
-            m_levels[s][j] = Table{m_storage[found->second].data(), size, k};
+            return Table{m_storage[found->second].data(), size, k};
+        };
+        m_levels[s].resize(count);
+        m_crossfadeLower[s].resize(count);
+        for (int j = 0; j < count; ++j) m_levels[s][j] = tableFor(harmonics[j], tableSize(harmonics[j]));
+        for (int j = 0; j < count; ++j) {
+            const int size = j + 1 < count ? tableSize(harmonics[j + 1]) : tableSize(harmonics[j]);
+            m_crossfadeLower[s][j] = tableFor(harmonics[j], size);
         }
     }
     m_bytes += m_coef.size() * sizeof(double);

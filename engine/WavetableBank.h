@@ -12,7 +12,7 @@
 // clicking, and most rates read one table per sample instead of two. The tables
 // depend only on the increment, not on the mix rate, so one bank serves every rate.
 //
-// A table of N samples per period holds at most N / 4 harmonics; the interpolator is a
+// A table of N samples per period (a power of two) holds at most N / 4 harmonics; the interpolator is a
 // 20-tap Kaiser-windowed sinc (128 phases, quadratic between phases) whose images of
 // anything below a quarter of the table rate lie about 140 dB down.
 //
@@ -59,6 +59,12 @@ public:
     const Table& table(WaveShape shape, int level) const noexcept {
         return m_levels[static_cast<int>(shape)][level];
     }
+    // Level `level`'s harmonics at the size of level + 1, for the crossfade between
+    // the two: one set of weights serves both. The same table as table() except
+    // where the table size doubles between the two levels.
+    const Table& crossfadeLower(WaveShape shape, int level) const noexcept {
+        return m_crossfadeLower[static_cast<int>(shape)][level];
+    }
 
     // Peak scale of each shape: band-limited square and sawtooth overshoot their
     // ideal shapes (Gibbs); multiplying by this keeps every level within [-1, 1].
@@ -91,15 +97,11 @@ public:
     static double apply(const Table& table, const Taps& taps) noexcept {
         const float* s = table.data + taps.offset;
         const double* c = taps.coef;
-        // Four partial sums: independent chains the compiler can keep in flight.
-        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-        for (int n = 0; n < kTaps; n += 4) {
-            a0 += static_cast<double>(s[n]) * c[n];
-            a1 += static_cast<double>(s[n + 1]) * c[n + 1];
-            a2 += static_cast<double>(s[n + 2]) * c[n + 2];
-            a3 += static_cast<double>(s[n + 3]) * c[n + 3];
-        }
-        return (a0 + a1) + (a2 + a3);
+        // Four partial sums: independent chains, laid out so that they vectorise.
+        double acc[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int n = 0; n < kTaps; n += 4)
+            for (int m = 0; m < 4; ++m) acc[m] += static_cast<double>(s[n + m]) * c[n + m];
+        return (acc[0] + acc[1]) + (acc[2] + acc[3]);
     }
 
     // (1 - mix) * lower + mix * upper for two tables of the same size, with one
@@ -108,14 +110,14 @@ public:
         const float* s = lower.data + taps.offset;
         const float* u = upper.data + taps.offset;
         const double* c = taps.coef;
-        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        double acc[4] = {0.0, 0.0, 0.0, 0.0};
         for (int n = 0; n < kTaps; n += 4) {
-            a0 += (s[n] + mix * (static_cast<double>(u[n]) - s[n])) * c[n];
-            a1 += (s[n + 1] + mix * (static_cast<double>(u[n + 1]) - s[n + 1])) * c[n + 1];
-            a2 += (s[n + 2] + mix * (static_cast<double>(u[n + 2]) - s[n + 2])) * c[n + 2];
-            a3 += (s[n + 3] + mix * (static_cast<double>(u[n + 3]) - s[n + 3])) * c[n + 3];
+            for (int m = 0; m < 4; ++m) {
+                const double lo = s[n + m];
+                acc[m] += (lo + mix * (static_cast<double>(u[n + m]) - lo)) * c[n + m];
+            }
         }
-        return (a0 + a1) + (a2 + a3);
+        return (acc[0] + acc[1]) + (acc[2] + acc[3]);
     }
 
     // Value of `table` at `phase` in [0, 1).
@@ -139,6 +141,7 @@ private:
     std::vector<double> m_boundary;
     std::vector<double> m_spanInverse;
     std::vector<Table> m_levels[3];
+    std::vector<Table> m_crossfadeLower[3];
     std::vector<std::vector<float>> m_storage;
     // [kPhases][3][kTaps]: for each phase cell the weights' constant, linear and
     // quadratic terms in the fraction t within the cell.

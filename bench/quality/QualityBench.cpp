@@ -1,0 +1,405 @@
+// The sound-quality benchmark. Renders tones and a linear sweep through the engine's
+// offline WAV writer (48000 Hz, float32), renders the same with SoX's `synth`, measures
+// every file with the project's own analysis and prints one table, figure by figure.
+//
+// Usage: quorvel_quality_bench [work-directory]
+// The WAV files go to the directory given (created if missing) or to a fresh one
+// under /tmp; it is left in place for listening. Exit status 0 when every target is
+// met, 1 when one is missed, 2 when something could not be rendered or read.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "bench/quality/EngineRender.h"
+#include "bench/quality/QualityAnalysis.h"
+#include "engine/Oscillator.h"
+#include "engine/WavetableBank.h"
+#include "sweep/SweepSchedule.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::quality;
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 512;
+constexpr double kLead = 0.2;          // s skipped at the start (the channel's fade-in)
+constexpr std::size_t kFrames = 1u << 18;  // analysed frames, 5.46 s
+constexpr double kToneSeconds = kLead + static_cast<double>(kFrames) / kRate + 0.05;
+constexpr double kSweepSeconds = 10.0;
+constexpr double kSweepFrom = 1.0;
+constexpr double kSweepTo = 22000.0;
+
+struct Shape {
+    const char* name;
+    int code;         // oscillator type
+    const char* sox;  // SoX synth type
+};
+const Shape kShapes[] = {{"square", 1, "square"}, {"sawtooth", 2, "sawtooth"}, {"triangle", 4, "triangle"}};
+const float kRates[] = {20.13f, 100.37f, 1000.37f, 5003.7f, 15003.7f};
+
+std::string g_dir;
+bool g_soxMissing = false;
+int g_failures = 0;
+int g_errors = 0;
+
+struct Row {
+    std::string figure;
+    std::string target;
+    std::string us;
+    std::string sox;
+    bool pass;
+};
+std::vector<Row> g_rows;
+
+std::string fmt(const char* f, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+void add(const std::string& figure, const std::string& target, const std::string& us, const std::string& sox,
+         bool pass) {
+    g_rows.push_back({figure, target, us, sox, pass});
+    if (!pass) ++g_failures;
+}
+
+// Runs sox with these arguments (no shell involved); true when it exits with 0.
+bool runSox(const std::vector<std::string>& args) {
+    if (g_soxMissing) return false;
+    std::vector<char*> argv;
+    std::string prog = "sox";
+    argv.push_back(prog.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "sox could not be started; its column stays empty\n");
+        g_soxMissing = true;
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool soxTone(const std::string& path, const char* type, const std::string& freq, double seconds) {
+    return runSox({"-D", "-n", "-r", std::to_string(kRate), "-e", "floating-point", "-b", "32", "-c", "1", path,
+                   "synth", fmt("%.3f", seconds), type, freq});
+}
+
+bool load(const std::string& path, std::vector<double>& x, std::size_t first, std::size_t count) {
+    WavData wav;
+    std::string error;
+    if (!readWav(path, wav, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        ++g_errors;
+        return false;
+    }
+    x = channel(wav, 0, first, count);
+    return x.size() == std::min(count, wav.frames() > first ? wav.frames() - first : 0);
+}
+
+bool engineTone(const std::string& path, int code, float rate, double seconds, double* cpu = nullptr,
+                int blockFrames = kBlock) {
+    EngineRenderJob job;
+    job.typeCode = code;
+    job.seconds = seconds;
+    job.sampleRate = kRate;
+    job.blockFrames = blockFrames;
+    job.drive = [rate](int, double, BlockControls& c) { c.rate = rate; };
+    std::string error;
+    if (!renderThroughEngine(path, job, error, cpu)) {
+        std::fprintf(stderr, "engine render of %s: %s\n", path.c_str(), error.c_str());
+        ++g_errors;
+        return false;
+    }
+    return true;
+}
+
+const std::size_t kLeadFrames = static_cast<std::size_t>(kLead * kRate);
+
+struct ToneResult {
+    bool ok = false;
+    double away = 0.0;
+    double thdn = 0.0;
+    double freqError = 0.0;
+    double peak = 0.0;
+};
+
+ToneResult measureTone(const std::string& path, double f0) {
+    ToneResult r;
+    std::vector<double> x;
+    if (!load(path, x, kLeadFrames, kFrames) || x.size() != kFrames) return r;
+    r.ok = true;
+    r.away = awayFromHarmonicsDb(x, kRate, f0);
+    r.thdn = thdPlusNoiseDb(x, kRate, f0);
+    r.freqError = std::fabs(measureFrequency(x, kRate, f0) - f0);
+    r.peak = peakAbs(x);
+    return r;
+}
+
+std::string dbOr(const ToneResult& r, double v) { return r.ok ? fmt("%.1f dB", v) : "n/a"; }
+std::string hzOr(const ToneResult& r, double v) { return r.ok ? fmt("%.6f Hz", v) : "n/a"; }
+
+void tones() {
+    // Sine at 1 kHz: THD+N.
+    {
+        const std::string us = g_dir + "/us_sine_1000.wav";
+        const std::string sx = g_dir + "/sox_sine_1000.wav";
+        const bool a = engineTone(us, 0, 1000.0f, kToneSeconds);
+        const bool b = soxTone(sx, "sine", "1000", kToneSeconds);
+        const ToneResult ru = a ? measureTone(us, 1000.0) : ToneResult{};
+        const ToneResult rs = b ? measureTone(sx, 1000.0) : ToneResult{};
+        add("sine 1000 Hz THD+N", "<= -140 dB", dbOr(ru, ru.thdn), dbOr(rs, rs.thdn), ru.ok && ru.thdn <= -140.0);
+        add("sine 1000 Hz fundamental error", "<= 0.001 Hz", hzOr(ru, ru.freqError), hzOr(rs, rs.freqError),
+            ru.ok && ru.freqError <= 0.001);
+    }
+    for (const Shape& s : kShapes) {
+        for (float rate : kRates) {
+            const std::string tag = std::string(s.name) + "_" + fmt("%.2f", rate);
+            const std::string us = g_dir + "/us_" + tag + ".wav";
+            const std::string sx = g_dir + "/sox_" + tag + ".wav";
+            // SoX is given the same value as the engine: the float rate, printed exactly.
+            const double f0 = static_cast<double>(rate);
+            const bool a = engineTone(us, s.code, rate, kToneSeconds);
+            const bool b = soxTone(sx, s.sox, fmt("%.9g", f0), kToneSeconds);
+            const ToneResult ru = a ? measureTone(us, f0) : ToneResult{};
+            const ToneResult rs = b ? measureTone(sx, f0) : ToneResult{};
+            const std::string name = std::string(s.name) + " " + fmt("%.2f", f0) + " Hz";
+            add(name + " away from harmonics", "<= -120 dB", dbOr(ru, ru.away), dbOr(rs, rs.away),
+                ru.ok && ru.away <= -120.0);
+            add(name + " fundamental error", "<= 0.001 Hz", hzOr(ru, ru.freqError), hzOr(rs, rs.freqError),
+                ru.ok && ru.freqError <= 0.001);
+            add(name + " peak", "<= 1.0", ru.ok ? fmt("%.4f", ru.peak) : "n/a", rs.ok ? fmt("%.4f", rs.peak) : "n/a",
+                ru.ok && ru.peak <= 1.0);
+        }
+    }
+}
+
+SweepSettings sweepSettings() {
+    SweepSettings s{};
+    s.waveform = 0;
+    s.level = 1.0f;
+    s.sampleRate = 0.0f;
+    s.pan = 0.0f;
+    s.mode = static_cast<std::int32_t>(SweepMode::Smooth);
+    s.cyclic = 0;
+    s.freqFrom = static_cast<float>(kSweepFrom);
+    s.freqTo = static_cast<float>(kSweepTo);
+    s.duration = static_cast<float>(kSweepSeconds);
+    s.dipsEnabled = 0;
+    return s;
+}
+
+void sweep() {
+    const SweepSettings settings = sweepSettings();
+    const double slope = (kSweepTo - kSweepFrom) / kSweepSeconds;
+    const std::string us = g_dir + "/us_sweep.wav";
+    const std::string sx = g_dir + "/sox_sweep.wav";
+
+    // Driven as the worker drives it: the schedule at each block's time, rate and
+    // volume set, then update.
+    EngineRenderJob job;
+    job.typeCode = 0;
+    job.seconds = kSweepSeconds;
+    job.blockFrames = kBlock;
+    job.drive = [&settings](int, double t, BlockControls& c) {
+        const SweepPoint p = evaluateSweep(settings, t);
+        if (p.finished) return;
+        c.rate = p.rate;
+        c.volume = p.volume;
+    };
+    std::string error;
+    double cpu = 0.0;
+    const bool a = renderThroughEngine(us, job, error, &cpu);
+    if (!a) {
+        std::fprintf(stderr, "engine sweep: %s\n", error.c_str());
+        ++g_errors;
+    }
+    const bool b = runSox({"-D", "-n", "-r", std::to_string(kRate), "-e", "floating-point", "-b", "32", "-c", "1",
+                           sx, "synth", fmt("%.0f", kSweepSeconds), "sine", "1:22000"});
+
+    auto schedule = [&settings](double t) { return static_cast<double>(evaluateSweep(settings, t).rate); };
+    auto linear = [slope](double t) { return kSweepFrom + slope * t; };
+    SweepFigures fu, fs;
+    std::vector<double> x;
+    const bool okU = a && load(us, x, 0, static_cast<std::size_t>(-1));
+    if (okU) fu = measureSweep(x, kRate, schedule, slope, 0.5, kSweepSeconds - 0.5, kBlock);
+    const bool okS = b && load(sx, x, 0, static_cast<std::size_t>(-1));
+    if (okS) fs = measureSweep(x, kRate, linear, slope, 0.5, kSweepSeconds - 0.5, kBlock);
+
+    // The same sweep with the rate held for each block: what a staircase looks like.
+    SweepFigures stair;
+    {
+        engine::Oscillator osc;
+        osc.prepare(kRate);
+        const std::size_t n = static_cast<std::size_t>(kSweepSeconds * kRate);
+        std::vector<float> buf(n);
+        for (std::size_t i = 0; i < n; i += kBlock) {
+            const double t = static_cast<double>(i) / kRate;
+            const double r = schedule(t);
+            osc.render(buf.data() + i, static_cast<int>(std::min<std::size_t>(kBlock, n - i)), r, r);
+        }
+        std::vector<double> y(buf.begin(), buf.end());
+        stair = measureSweep(y, kRate, schedule, slope, 0.5, kSweepSeconds - 0.5, kBlock);
+    }
+
+    auto hz = [](bool ok, double v) { return ok ? fmt("%.4f Hz", v) : std::string("n/a"); };
+    add("sweep 1->22000 Hz/10 s median error", "<= 0.1 Hz", hz(okU, fu.medianErrorHz), hz(okS, fs.medianErrorHz),
+        okU && fu.medianErrorHz <= 0.1);
+    add("sweep 99th percentile error", "(shown)", hz(okU, fu.p99ErrorHz), hz(okS, fs.p99ErrorHz), okU);
+    add("sweep staircase (p-p over 512 frames)", "<= 0.1 Hz", hz(okU, fu.staircaseHz), hz(okS, fs.staircaseHz),
+        okU && fu.staircaseHz <= 0.1);
+    add("sweep constant lag", "(removed)", okU ? fmt("%.2f ms", fu.lagSeconds * 1e3) : "n/a",
+        okS ? fmt("%.2f ms", fs.lagSeconds * 1e3) : "n/a", okU);
+    add("  held-per-block sweep, for reference", "median / p-p",
+        fmt("%.2f Hz", stair.medianErrorHz) + " / " + fmt("%.2f Hz", stair.staircaseHz), "", true);
+    add("sweep render cost (engine, mix + write)", "<= 2 ms/s", fmt("%.3f ms/s", cpu * 1e3 / kSweepSeconds), "",
+        a && cpu * 1e3 / kSweepSeconds <= 2.0);
+}
+
+void cost() {
+    struct TypeCode {
+        const char* name;
+        int code;
+    };
+    const TypeCode types[] = {{"sine", 0}, {"square", 1}, {"sawtooth", 2}, {"triangle", 4}, {"noise", 5}};
+    const float rates[] = {1.0f, 20.13f, 100.37f, 1000.37f, 5003.7f, 15003.7f, 22000.0f};
+    constexpr double kSeconds = 5.0;
+    for (const TypeCode& t : types) {
+        double worst = 0.0;
+        float worstRate = 0.0f;
+        double worstKernel = 0.0;
+        for (float rate : rates) {
+            double cpu = 0.0;
+            if (!engineTone("/dev/null", t.code, rate, kSeconds, &cpu)) continue;
+            const double perSecond = cpu * 1e3 / kSeconds;
+            if (perSecond > worst) {
+                worst = perSecond;
+                worstRate = rate;
+            }
+            engine::Oscillator osc;
+            osc.prepare(kRate);
+            osc.setType(static_cast<engine::OscillatorType>(t.code));
+            std::vector<float> buf(kBlock);
+            const double started = threadCpuSeconds();
+            for (int i = 0; i < static_cast<int>(kSeconds * kRate); i += kBlock) osc.render(buf.data(), kBlock, rate, rate);
+            worstKernel = std::max(worstKernel, (threadCpuSeconds() - started) * 1e3 / kSeconds);
+        }
+        add(std::string("render cost ") + t.name + ", worst rate (" + fmt("%.2f", worstRate) + " Hz)", "<= 2 ms/s",
+            fmt("%.3f ms/s", worst) + " (kernel " + fmt("%.3f", worstKernel) + ")", "", worst <= 2.0);
+    }
+}
+
+void dips() {
+    const double freqs[] = {100.0, 1000.0, 5000.0};
+    for (double f : freqs) {
+        // Full level, a dip to 0.1, full level, paused, playing again: each change at
+        // a block's start, as the worker makes them.
+        EngineRenderJob job;
+        job.typeCode = 0;
+        job.seconds = 1.2;
+        job.blockFrames = kBlock;
+        job.drive = [f](int, double t, BlockControls& c) {
+            c.rate = static_cast<float>(f);
+            c.volume = (t >= 0.3 && t < 0.5) ? 0.1f : 1.0f;
+            c.paused = (t >= 0.8 && t < 1.0);
+        };
+        const std::string path = g_dir + "/us_dips_" + fmt("%.0f", f) + ".wav";
+        std::string error;
+        std::vector<double> x;
+        if (!renderThroughEngine(path, job, error) || !load(path, x, 0, static_cast<std::size_t>(-1))) {
+            if (!error.empty()) std::fprintf(stderr, "dips: %s\n", error.c_str());
+            ++g_errors;
+            continue;
+        }
+        const double own = 2.0 * std::sin(std::numbers::pi * f / kRate);
+        auto at = [](double t) { return static_cast<std::size_t>(t * kRate); };
+        const double margin = 0.02;  // s either side of each change
+        const double start = maxJump(x, 0, at(margin));
+        const double dipEdges =
+            std::max(maxJump(x, at(0.3 - margin), at(0.3 + margin)), maxJump(x, at(0.5 - margin), at(0.5 + margin)));
+        const double pauseEdges =
+            std::max(maxJump(x, at(0.8 - margin), at(0.8 + margin)), maxJump(x, at(1.0 - margin), at(1.0 + margin)));
+        std::string edge = "";
+        if (f >= 1000.0) {
+            // 10 % to 90 % of the way into the dip (1.0 to 0.1), from the envelope.
+            const std::vector<double> e = envelope(x);
+            std::size_t hi = at(0.29);
+            while (hi < e.size() && e[hi] > 1.0 - 0.1 * 0.9) ++hi;
+            std::size_t lo = hi;
+            while (lo < e.size() && e[lo] > 1.0 - 0.9 * 0.9) ++lo;
+            edge = ", fall " + fmt("%.2f ms", static_cast<double>(lo - hi) * 1e3 / kRate);
+        }
+        const std::string name = "edges at " + fmt("%.0f", f) + " Hz: max jump / tone's own";
+        add(name + ", dip", "<= 1.00", fmt("%.3f", dipEdges / own) + edge, "", dipEdges <= own * 1.0000001);
+        add(name + ", pause", "<= 1.00", fmt("%.3f", pauseEdges / own), "", pauseEdges <= own * 1.0000001);
+        add(name + ", start", "<= 1.00", fmt("%.3f", start / own), "", start <= own * 1.0000001);
+    }
+}
+
+void print() {
+    std::printf("\n%-52s %-14s %-30s %s\n", "figure", "target", "Quorvel", "SoX synth");
+    std::printf("%s\n", std::string(128, '-').c_str());
+    for (const Row& r : g_rows)
+        std::printf("%-52s %-14s %-30s %-18s %s\n", r.figure.c_str(), r.target.c_str(), r.us.c_str(), r.sox.c_str(),
+                    r.pass ? "" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: %s [work-directory]\n", argv[0]);
+        return 2;
+    }
+    if (argc == 2) {
+        g_dir = argv[1];
+        if (mkdir(g_dir.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::perror(g_dir.c_str());
+            return 2;
+        }
+    } else {
+        char tmpl[] = "/tmp/quorvel-quality-XXXXXX";
+        if (mkdtemp(tmpl) == nullptr) {
+            std::perror("mkdtemp");
+            return 2;
+        }
+        g_dir = tmpl;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const engine::WavetableBank& bank = engine::WavetableBank::instance();
+    const double firstCall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("Quorvel sound quality beside SoX: %d Hz, float32, blocks of %d frames; files in %s\n", kRate, kBlock,
+                g_dir.c_str());
+    std::printf("wavetables: %.1f MB, built in %.1f ms (first prepare: %.1f ms)\n", bank.bytes() / 1048576.0,
+                bank.buildSeconds() * 1e3, firstCall * 1e3);
+
+    tones();
+    sweep();
+    cost();
+    dips();
+    print();
+    if (g_errors > 0) {
+        std::printf("\n%d render or read errors\n", g_errors);
+        return 2;
+    }
+    std::printf("\n%s\n", g_failures == 0 ? "every target met" : (std::to_string(g_failures) + " targets missed").c_str());
+    return g_failures == 0 ? 0 : 1;
+}
