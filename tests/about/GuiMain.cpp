@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
         return 2;
     }
+    // A logged error must not open a modal box that nobody closes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxTheApp->CallOnInit()) {
         wxEntryCleanup();
         return 2;
