@@ -56,6 +56,27 @@ wxWindow* makeIcon(wxDialog& dialog, int id, const wxRect& rect) {
                               rect.GetSize());
 }
 
+// The toolkit's fonts need not match the metrics the template was laid out for: a
+// label's text may be wider than its box (GTK would wrap it and hide the rest), and a
+// check box or radio button may need more height than its box. Such a control grows to
+// what it needs: a left-aligned label to the left, keeping its right edge next to the
+// control it names (never past the dialog's left edge); a check box or radio button
+// about its vertical centre.
+void fitToContents(wxWindow& window, ControlKind kind, const wxRect& rect) {
+    const wxSize best = window.GetBestSize();
+    wxRect fitted = rect;
+    if (kind == ControlKind::Label && best.x > rect.width) {
+        const int right = rect.GetRight();
+        fitted.x = std::max(0, right + 1 - best.x);
+        fitted.width = right + 1 - fitted.x;
+    } else if ((kind == ControlKind::CheckBox || kind == ControlKind::CenterCheckBox ||
+                kind == ControlKind::Radio) && best.y > rect.height) {
+        fitted.y = rect.y - (best.y - rect.height) / 2;
+        fitted.height = best.y;
+    }
+    if (fitted != rect) window.SetSize(fitted);
+}
+
 wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control,
                       bool startRadioGroup) {
     const int id = windowIdOf(control.id);
@@ -127,6 +148,7 @@ std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTe
     for (const auto& control : tpl.controls) {
         const bool isRadio = control.kind == ControlKind::Radio;
         wxWindow* window = makeControl(dialog, control, isRadio && !radioSinceGroupStart);
+        fitToContents(*window, control.kind, controlRect(dialog, control));
         if (isRadio) radioSinceGroupStart = true;
         if (startsGroup(control.kind)) radioSinceGroupStart = false;
         controls.push_back(window);

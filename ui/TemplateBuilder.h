@@ -10,8 +10,10 @@
 //
 // Positions and sizes are dialog units converted with the dialog's font. Lists take
 // the template width and their natural height (the template height is the height of
-// the dropped-down list). Controls are created in template order, which makes it the
-// tab order.
+// the dropped-down list). A left-aligned label whose text is wider than its box grows
+// to the left, keeping its right edge; a check box or radio button that needs more
+// height grows about its centre. Controls are created in template order, which makes
+// it the tab order.
 #pragma once
 
 #include <vector>

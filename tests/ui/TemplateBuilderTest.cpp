@@ -69,13 +69,22 @@ TEST_F(TemplateBuilderTest, MakesEachKindWithItsIdAndPlace) {
             EXPECT_EQ(window->GetId(), spec.id);
             EXPECT_EQ(findControl(*m_dialog, spec.id), window);
         }
-        EXPECT_EQ(window->GetPosition(),
-                  m_dialog->ConvertDialogToPixels(wxPoint(spec.x, spec.y)));
+        const wxPoint pos = m_dialog->ConvertDialogToPixels(wxPoint(spec.x, spec.y));
         const wxSize size = m_dialog->ConvertDialogToPixels(wxSize(spec.w, spec.h));
+        EXPECT_EQ(window->GetPosition().x, pos.x);
         EXPECT_EQ(window->GetSize().GetWidth(), size.GetWidth());
+        const bool checkLike = spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::Radio;
+        if (checkLike) {
+            // It may grow to the toolkit's height, about the same centre.
+            EXPECT_GE(window->GetSize().GetHeight(), size.GetHeight());
+            EXPECT_NEAR(window->GetPosition().y + window->GetSize().GetHeight() / 2.0,
+                        pos.y + size.GetHeight() / 2.0, 1.0);
+        } else {
+            EXPECT_EQ(window->GetPosition().y, pos.y);
+        }
         // A list's template height is its dropped-down height, not its own.
         if (spec.kind != ControlKind::List && spec.kind != ControlKind::EditableList &&
-            spec.kind != ControlKind::Edit) {
+            spec.kind != ControlKind::Edit && !checkLike) {
             EXPECT_EQ(window->GetSize().GetHeight(), size.GetHeight());
         }
         if (spec.kind == ControlKind::List || spec.kind == ControlKind::EditableList) {
@@ -132,6 +141,21 @@ TEST_F(TemplateBuilderTest, LookupsOfMissingIdsGiveNull) {
     EXPECT_EQ(findControlAs<wxTextCtrl>(*m_dialog, 208), nullptr);  // a check box
     EXPECT_EQ(windowIdOf(-1), wxID_ANY);
     EXPECT_EQ(windowIdOf(res::IDCANCEL), res::IDCANCEL);
+}
+
+TEST(TemplateBuilder, LabelTooNarrowForItsTextGrowsLeftKeepingItsRightEdge) {
+    constexpr std::array<res::ControlTemplate, 2> controls{{
+        {-1, ControlKind::Label, 150, 10, 12, 8, "A label much wider than its box"},
+        {-1, ControlKind::Label, 2, 30, 12, 8, "Another label much wider than its box"},
+    }};
+    wxDialog dialog(nullptr, wxID_ANY, "");
+    const auto built = buildDialogControls(dialog, {100, "Labels", 200, 50, controls});
+    const wxRect first = built[0]->GetRect();
+    EXPECT_EQ(first.GetRight(), controlRect(dialog, controls[0]).GetRight());
+    EXPECT_GE(first.width, built[0]->GetBestSize().x);
+    // With no room to the left it stops at the dialog's edge.
+    EXPECT_EQ(built[1]->GetPosition().x, 0);
+    EXPECT_EQ(built[1]->GetRect().GetRight(), controlRect(dialog, controls[1]).GetRight());
 }
 
 TEST(TemplateBuilder, DialogWithoutCancelKeepsTheDefaultEscape) {
