@@ -28,7 +28,7 @@ constexpr std::uint64_t kNoiseSeed = 0x9E3779B97F4A7C15ull;
 
 double sanitizeRate(double rate) noexcept {
     // Not finite, negative or zero: the oscillator holds its phase.
-    if (!(rate > 0.0)) return 0.0;
+    if (!(rate > 0.0) || !std::isfinite(rate)) return 0.0;
     if (rate > 1.0e7) return 1.0e7;
     return rate;
 }
