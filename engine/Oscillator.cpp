@@ -84,11 +84,11 @@ struct Oscillator::State {
             // Both levels at one size: one set of weights, the samples blended.
             const WavetableBank::Table& lower = b.crossfadeLower(shape, level);
             const WavetableBank::Table& upper = b.table(shape, level + 1);
-            b.locateTaps(lower.size, phase, taps);
+            b.locateTaps(lower, phase, taps);
             return WavetableBank::applyBlend(lower, upper, a, taps);
         }
         const WavetableBank::Table& only = b.table(shape, level);
-        b.locateTaps(only.size, phase, taps);
+        b.locateTaps(only, phase, taps);
         return WavetableBank::apply(only, taps);
     }
 

@@ -182,6 +182,7 @@ WavetableBank::WavetableBank() {
     for (int s = 0; s < 3; ++s) {
         const auto shape = static_cast<WaveShape>(s);
         const double scale = peakScale(shape);
+        const bool halfWave = shape != WaveShape::Sawtooth;
         std::map<std::pair<int, int>, std::size_t> built;  // (harmonics, size) -> index into m_storage
         auto tableFor = [&](int k, int size) {
             auto found = built.find({k, size});
@@ -194,8 +195,9 @@ WavetableBank::WavetableBank() {
                     spectrum[h] = {b, -a};  // Re[(b - i a) e^{i w}] = b cos w + a sin w
                 }
                 inverseFft(spectrum, twiddles, maxSize);
-                std::vector<float> data(static_cast<std::size_t>(size) + kTaps);
-                for (int i = 0; i < size + kTaps; ++i) {
+                const int stored = halfWave ? size / 2 : size;
+                std::vector<float> data(static_cast<std::size_t>(stored) + kTaps);
+                for (int i = 0; i < stored + kTaps; ++i) {
                     const int m = ((i - kTapsBefore) % size + size) % size;
                     data[i] = static_cast<float>(scale * spectrum[m].real());
                 }
@@ -203,7 +205,7 @@ WavetableBank::WavetableBank() {
                 m_storage.push_back(std::move(data));
                 found = built.emplace(std::make_pair(k, size), m_storage.size() - 1).first;
             }
-            return Table{m_storage[found->second].data(), size, k};
+            return Table{m_storage[found->second].data(), size, halfWave ? size / 2 : size, k, halfWave};
         };
         m_levels[s].resize(count);
         m_crossfadeLower[s].resize(count);

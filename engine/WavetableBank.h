@@ -38,12 +38,16 @@ public:
     static constexpr int kMaxHarmonics = 24000;
 
     // One band-limited period of `size` samples (a power of two). data[k] is the
-    // value at phase (k - kTapsBefore) / size; the extra samples on both sides repeat
-    // the period so that the interpolator never wraps.
+    // value at phase (k - kTapsBefore) / size, for k up to `stored` + kTaps; the
+    // extra samples on both sides continue the waveform so that the interpolator
+    // never wraps. Square and triangle hold odd harmonics only, so their second half
+    // period is the first negated: they store half a period (`halfWave`).
     struct Table {
         const float* data = nullptr;
         int size = 0;
+        int stored = 0;
         int harmonics = 0;
+        bool halfWave = false;
     };
 
     // The shared bank; builds it on the first call (thread-safe). Throws
@@ -77,19 +81,25 @@ public:
         double coef[kTaps];
     };
 
-    // Fills `taps` for reading a table of `size` samples at `phase` in [0, 1). The
-    // weights are quadratic in the fraction between kPhases + 1 tabulated phases
-    // (through the half-way phase too), which keeps their error well below the kernel's own.
-    void locateTaps(int size, double phase, Taps& taps) const noexcept {
-        const double x = phase * size;
+    // Fills `taps` for reading `table` (or any table of its size and kind) at
+    // `phase` in [0, 1). The weights are quadratic in the fraction between kPhases + 1
+    // tabulated phases (through the half-way phase too), which keeps their error well
+    // below the kernel's own. In a half-wave table's second half they are negated.
+    void locateTaps(const Table& table, double phase, Taps& taps) const noexcept {
+        double sign = 1.0;
+        if (table.halfWave && phase >= 0.5) {
+            phase -= 0.5;
+            sign = -1.0;
+        }
+        const double x = phase * table.size;
         int i = static_cast<int>(x);
-        if (i >= size) i = size - 1;  // phase rounded up to 1.0 at the last sample
+        if (i >= table.stored) i = table.stored - 1;  // rounded up onto the stretch's end
         const double f = (x - i) * kPhases;
         int p = static_cast<int>(f);
         if (p >= kPhases) p = kPhases - 1;
         const double t = f - p;
         const double* c = &m_coef[static_cast<std::size_t>(p) * 3 * kTaps];
-        for (int n = 0; n < kTaps; ++n) taps.coef[n] = c[n] + t * (c[kTaps + n] + t * c[2 * kTaps + n]);
+        for (int n = 0; n < kTaps; ++n) taps.coef[n] = sign * (c[n] + t * (c[kTaps + n] + t * c[2 * kTaps + n]));
         taps.offset = i;
     }
 
@@ -123,7 +133,7 @@ public:
     // Value of `table` at `phase` in [0, 1).
     double read(const Table& table, double phase) const noexcept {
         Taps taps;
-        locateTaps(table.size, phase, taps);
+        locateTaps(table, phase, taps);
         return apply(table, taps);
     }
 

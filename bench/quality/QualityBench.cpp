@@ -307,7 +307,7 @@ void cost() {
 }
 
 void dips() {
-    const double freqs[] = {100.0, 1000.0, 5000.0};
+    const double freqs[] = {100.0, 250.0, 500.0, 1000.0, 5000.0};
     for (double f : freqs) {
         // Full level, a dip to 0.1, full level, paused, playing again: each change at
         // a block's start, as the worker makes them.
