@@ -9,7 +9,7 @@
 #include "ui/TemplateBuilder.h"
 
 #ifdef __WXMSW__
-#include <windows.h>
+#include <wx/msw/wrapwin.h>
 #endif
 
 namespace quorvel::ui {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #ifdef __WXMSW__
-#include <windows.h>
+#include <wx/msw/wrapwin.h>
 #include <shellapi.h>
 
 #include <wx/string.h>
