@@ -187,20 +187,33 @@ WavetableBank::WavetableBank() {
         auto tableFor = [&](int k, int size) {
             auto found = built.find({k, size});
             if (found == built.end()) {
-                spectrum.assign(size, {0.0, 0.0});
+                // One complex transform of half the size yields the whole real period:
+                // its real part the even samples, its imaginary part the odd ones. Both
+                // halves are spectra of real signals (each harmonic h below size / 4
+                // and its mirror at half - h), the odd one delayed by half a sample.
+                const int half = size / 2;
+                spectrum.assign(half, {0.0, 0.0});
                 for (int h = 1; h <= k; ++h) {
                     double a = 0.0;
                     double b = 0.0;
                     harmonic(shape, h, a, b);
-                    spectrum[h] = {b, -a};  // Re[(b - i a) e^{i w}] = b cos w + a sin w
+                    // Re[(b - i a) e^{i w}] = b cos w + a sin w
+                    const std::complex<double> c{0.5 * b, -0.5 * a};
+                    const std::complex<double> w = twiddles[static_cast<std::size_t>(h) * (maxSize / size)];
+                    const std::complex<double> odd = c * w;
+                    const std::complex<double> i1{0.0, 1.0};
+                    spectrum[h] += c + i1 * odd;
+                    spectrum[half - h] += std::conj(c) + i1 * std::conj(odd);
                 }
                 inverseFft(spectrum, twiddles, maxSize);
+                auto sample = [&](int m) {
+                    m = (m % size + size) % size;
+                    const std::complex<double> v = spectrum[m / 2];
+                    return m % 2 == 0 ? v.real() : v.imag();
+                };
                 const int stored = halfWave ? size / 2 : size;
                 std::vector<float> data(static_cast<std::size_t>(stored) + kTaps);
-                for (int i = 0; i < stored + kTaps; ++i) {
-                    const int m = ((i - kTapsBefore) % size + size) % size;
-                    data[i] = static_cast<float>(scale * spectrum[m].real());
-                }
+                for (int i = 0; i < stored + kTaps; ++i) data[i] = static_cast<float>(scale * sample(i - kTapsBefore));
                 m_bytes += data.size() * sizeof(float);
                 m_storage.push_back(std::move(data));
                 found = built.emplace(std::make_pair(k, size), m_storage.size() - 1).first;
