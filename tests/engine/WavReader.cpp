@@ -85,7 +85,9 @@ WavData readWav(const std::string& path) {
                 return fail(data, "data size is not whole frames");
             }
             data.samples.resize(size / 4);
-            std::memcpy(data.samples.data(), chunk + 8, size);
+            if (size > 0) {
+                std::memcpy(data.samples.data(), chunk + 8, size);
+            }
             data.valid = true;
             return data;
         }
