@@ -9,13 +9,10 @@
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 #include "res/ToneTemplate.h"
+#include "ui/AboutEntry.h"
 #include "ui/AppIcon.h"
 #include "ui/LabelFormat.h"
 #include "ui/TemplateBuilder.h"
-
-#if QUORVEL_HAVE_ABOUT_ENTRY
-#include "ui/AboutEntry.h"
-#endif
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
@@ -238,18 +235,13 @@ void ToneDialog::OnContextMenu(wxContextMenuEvent& event) {
         event.Skip();
         return;
     }
-#if QUORVEL_HAVE_ABOUT_ENTRY
+    // Where GTK has no system menu to extend, the About entry lives in this menu.
     wxMenu menu;
     if (appendAboutEntry(menu, wxString::FromUTF8(res::loadString(res::IDS_ABOUTBOX))))
         PopupMenu(&menu);
-#endif
 }
 
-void ToneDialog::OnAboutCommand(wxCommandEvent&) {
-#if QUORVEL_HAVE_ABOUT_ENTRY
-    runAboutBox(this);
-#endif
-}
+void ToneDialog::OnAboutCommand(wxCommandEvent&) { runAboutBox(this); }
 
 void ToneDialog::OnStartStop(wxCommandEvent&) { startStop(); }
 
@@ -311,12 +303,10 @@ WXLRESULT ToneDialog::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lP
                                               ::GetSystemMetrics(SM_CYICON))).GetHICON();
     switch (message) {
         case WM_SYSCOMMAND:
-#if QUORVEL_HAVE_ABOUT_ENTRY
             if (isAboutCommand(static_cast<unsigned int>(wParam))) {
                 runAboutBox(this);
                 return 0;
             }
-#endif
             break;
         case WM_PAINT:
             if (::IsIconic(GetHwnd())) {

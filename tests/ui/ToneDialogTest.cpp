@@ -4,6 +4,7 @@
 #include <atomic>
 #include <clocale>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,23 @@ TEST_F(ToneDialogTest, ControlsChangedDuringASweepDoNotAffectIt) {
 // The ways of ending the dialog; each must reach the Cancel handler.
 enum class Ending { CancelButton, EscapeKey, CloseBox };
 
+void PrintTo(Ending ending, std::ostream* out) {
+    switch (ending) {
+        case Ending::CancelButton: *out << "Cancel button"; break;
+        case Ending::EscapeKey: *out << "Esc"; break;
+        case Ending::CloseBox: *out << "close box"; break;
+    }
+}
+
+std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
+    switch (info.param) {
+        case Ending::CancelButton: return "CancelButton";
+        case Ending::EscapeKey: return "EscapeKey";
+        case Ending::CloseBox: return "CloseBox";
+    }
+    return "Unknown";
+}
+
 class CancelTest : public ToneDialogTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(CancelTest, StopsTheWorkerBeforeTheEngineCloses) {
@@ -340,7 +358,8 @@ TEST_P(CancelTest, StopsTheWorkerBeforeTheEngineCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEndings, CancelTest,
-                         ::testing::Values(Ending::CancelButton, Ending::EscapeKey, Ending::CloseBox));
+                         ::testing::Values(Ending::CancelButton, Ending::EscapeKey, Ending::CloseBox),
+                         endingName);
 
 TEST_F(ToneDialogTest, DestroyingAnIdleDialogClosesTheEngineOnce) {
     open();
@@ -419,6 +438,8 @@ struct StartFailure {
     unsigned int version;  // reported engine version, 0 for the real one
     bool expectVersionBox;
 };
+
+void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.name; }
 
 class StartFailureTest : public ToneDialogTest, public ::testing::WithParamInterface<StartFailure> {};
 
