@@ -62,7 +62,7 @@ struct Oscillator::State {
 
     // Moves `level` to the crossfade span that holds inc and returns the weight of
     // the next level (the one with more harmonics).
-    double locate(double inc) noexcept {
+    [[gnu::always_inline]] inline double locate(double inc) noexcept {
         const WavetableBank& b = *bank;
         const int last = b.levels() - 1;
         int j = level;
@@ -80,6 +80,12 @@ struct Oscillator::State {
     [[gnu::always_inline]] inline double tableValue(WaveShape shape, double a) const noexcept {
         const WavetableBank& b = *bank;
         WavetableBank::Taps taps;
+        if (a >= 1.0) {
+            // Past the crossfade: the next level alone.
+            const WavetableBank::Table& upper = b.table(shape, level + 1);
+            b.locateTaps(upper, phase, taps);
+            return WavetableBank::apply(upper, taps);
+        }
         if (a > 0.0) {
             // Both levels at one size: one set of weights, the samples blended.
             const WavetableBank::Table& lower = b.crossfadeLower(shape, level);
