@@ -94,6 +94,8 @@ public:
 
     // Publishes every change made since the last update to the mixer as one set.
     // Lock-free. With FMOD_OUTPUTTYPE_WAVWRITER_NRT it also mixes one block.
+    // Channel::setPaused, Channel::stop and DSP::release publish at once as well
+    // (mixing nothing), so a pause is heard even when no update follows it.
     FMOD_RESULT update();
 
     FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
@@ -115,7 +117,7 @@ class Channel {
 public:
     FMOD_RESULT setVolume(float volume);  // 0..1; above 1 is clamped to 1
     FMOD_RESULT getVolume(float* volume);
-    FMOD_RESULT setPaused(bool paused);
+    FMOD_RESULT setPaused(bool paused);   // takes effect at once (see System::update)
     FMOD_RESULT getPaused(bool* paused);
     FMOD_RESULT setPan(float pan);        // -1 (left only) .. 0 (both at the set level) .. +1 (right only)
     FMOD_RESULT getPan(float* pan);

@@ -38,10 +38,12 @@ FMOD_RESULT FMOD_Channel_GetVolume(FMOD::Channel* channel, float* volume) {
     });
 }
 
+// A pause or unpause takes effect at once, with every other pending change, even
+// when no update follows: the sweep's end pauses the channel and calls nothing more.
 FMOD_RESULT FMOD_Channel_SetPaused(FMOD::Channel* channel, bool paused) {
     return guarded(Call::ChannelSetPaused, impl(channel), [&](ChannelImpl* c) {
         c->m_paused = paused;
-        c->m_system->touch();
+        c->m_system->publishNow();
         return FMOD_OK;
     });
 }
@@ -87,12 +89,12 @@ FMOD_RESULT FMOD_Channel_GetFrequency(FMOD::Channel* channel, float* frequency) 
     });
 }
 
-// A stopped channel falls silent (ramped) and is free for the next play; its
-// handle stays usable, and FMOD_CHANNEL_REUSE plays on it again.
+// A stopped channel falls silent at once (ramped) and is free for the next play;
+// its handle stays usable, and FMOD_CHANNEL_REUSE plays on it again.
 FMOD_RESULT FMOD_Channel_Stop(FMOD::Channel* channel) {
     return guarded(Call::ChannelStop, impl(channel), [&](ChannelImpl* c) {
         c->m_playing = false;
-        c->m_system->touch();
+        c->m_system->publishNow();
         return FMOD_OK;
     });
 }

@@ -77,6 +77,12 @@ public:
 
     // Marks the pending values changed; the next update publishes them.
     void touch() noexcept { m_dirty = true; }
+    // Publishes the pending values at once, as update does, but mixes nothing.
+    void publishNow() noexcept {
+        if (m_initialized) {
+            publish();
+        }
+    }
     bool initialized() const noexcept { return m_initialized; }
     double mixRate() const noexcept { return m_mixRate; }
     std::uint64_t mixedFrames() const noexcept;

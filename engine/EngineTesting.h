@@ -52,7 +52,8 @@ int callCount(Call call);
 void reset();
 
 // Frames that `system`'s output has mixed since init (0 for a null, released or
-// uninitialised system). Any thread; it shows the output's clock moving.
+// uninitialised system). Call it where engine calls are allowed; the count moves
+// with the output's clock.
 std::uint64_t mixedFrames(FMOD::System* system);
 
 // The ramp time of volume, pan and pause changes at `system`'s mix rate, in frames

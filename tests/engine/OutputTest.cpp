@@ -181,6 +181,30 @@ TEST(EngineOutputs, RealTimeWriterWritesAValidFileAtRealTimePace) {
     std::filesystem::remove(path);
 }
 
+// The sweep's end pauses the channel and calls nothing more: the pause alone must
+// silence the tone, with no update after it.
+TEST(EngineOutputs, APauseIsHeardWithoutAnUpdate) {
+    const std::string path = tempPath("pause.wav");
+    std::size_t pausedAt = 0;
+    {
+        Player player(FMOD_OUTPUTTYPE_WAVWRITER, path.c_str(), 48000);
+        ASSERT_EQ(player.initResult, FMOD_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pausedAt = FMOD::testing::mixedFrames(player.system);
+        ASSERT_EQ(player.channel->setPaused(true), FMOD_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_EQ(player.system->close(), FMOD_OK);
+    }
+    const WavData wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.error;
+    const auto left = wav.channel(0);
+    ASSERT_GT(left.size(), pausedAt + 4800);
+    EXPECT_NEAR(peak(left, pausedAt / 2, pausedAt), 0.5, 0.01) << "sounding before the pause";
+    // Silent from a little after the pause (the block being mixed, and the ramp) on.
+    EXPECT_EQ(peak(left, pausedAt + 2400, left.size()), 0.0);
+    std::filesystem::remove(path);
+}
+
 TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
     for (const int block : {16, 100, 256, 1024}) {
         const std::string path = tempPath("offline.wav");
@@ -189,8 +213,14 @@ TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
         ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_WAVWRITER_NRT), FMOD_OK);
         ASSERT_EQ(system->setDSPBufferSize(static_cast<unsigned>(block), 4), FMOD_OK);
         ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), FMOD_OK);
+        FMOD::DSP* dsp = nullptr;
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &dsp), FMOD_OK);
+        ASSERT_EQ(system->playDSP(FMOD_CHANNEL_REUSE, dsp, true, &channel), FMOD_OK);
+        ASSERT_EQ(channel->setVolume(0.0f), FMOD_OK);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // time alone mixes nothing
         for (int i = 0; i < 7; ++i) {
+            ASSERT_EQ(channel->setPaused(i % 2 == 0), FMOD_OK);  // publishes, mixes nothing
             ASSERT_EQ(system->update(), FMOD_OK);
         }
         EXPECT_EQ(FMOD::testing::mixedFrames(system), static_cast<std::uint64_t>(7 * block));
@@ -201,7 +231,7 @@ TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
         EXPECT_EQ(wav.formatTag, 3);
         EXPECT_EQ(wav.bitsPerSample, 32);
         EXPECT_EQ(wav.sampleRate, 48000);
-        EXPECT_EQ(peak(wav.samples, 0, wav.samples.size()), 0.0) << "nothing played";
+        EXPECT_EQ(peak(wav.samples, 0, wav.samples.size()), 0.0) << "nothing audible played";
         std::filesystem::remove(path);
     }
 }
