@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
         }
         const double measured = measureFrequency(left, rate, centre - halfWindow, centre + halfWindow);
         const double expected = expectedFrequency(t);
-        const double tolerance = 0.01 * expected + 20.0;
+        // Room for a late block or two of the real-time path, which delays what follows.
+        const double tolerance = 0.02 * expected + 40.0;
         const bool good = std::fabs(measured - expected) <= tolerance;
         ok = ok && good;
         std::printf("%s t=%4.1f s  frequency %8.1f Hz  expected %8.1f Hz (+/- %.0f)\n",

@@ -8,6 +8,7 @@
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 #include "res/ToneTemplate.h"
+#include "res/VersionInfo.h"
 
 namespace quorvel::res {
 namespace {
@@ -68,6 +69,14 @@ TEST(StringTable, LoadsTheAboutEntryAndNothingElse) {
     EXPECT_EQ(std::string(loadString(IDS_ABOUTBOX)), "&About Quorvel (О программе)...");
     EXPECT_EQ(std::string(loadString(IDD_TONE_DIALOG)), "");
     EXPECT_EQ(std::string(loadString(-5)), "");
+}
+
+TEST(VersionInfo, MatchesTheProjectVersion) {
+    EXPECT_STREQ(QUORVEL_VERSION_TEXT, QUORVEL_PROJECT_VERSION);
+    const int numbers[] = {QUORVEL_VERSION_NUMBERS};
+    const std::string joined = std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
+                               std::to_string(numbers[2]) + "." + std::to_string(numbers[3]);
+    EXPECT_EQ(joined, QUORVEL_VERSION_TEXT);
 }
 
 }  // namespace
