@@ -157,6 +157,7 @@ TEST_F(AboutDialogTest, RunsModallyOverItsOwnerUntilOk)
 
 TEST_F(AboutDialogTest, ClosesWithOkEscAndTheCloseBox)
 {
+    // Without a Cancel button, Esc and the close box press OK.
     struct Way {
         const char* name;
         std::function<void(AboutDialog&)> close;
@@ -173,8 +174,8 @@ TEST_F(AboutDialogTest, ClosesWithOkEscAndTheCloseBox)
         pumpUntil([&] { return driver.finished(); });
         EXPECT_TRUE(driver.stepped());
         EXPECT_FALSE(driver.forced());
-        EXPECT_NE(result, -1);
-        EXPECT_FALSE(box.IsShown());
+        EXPECT_EQ(result, res::IDOK);
+        EXPECT_FALSE(box.IsModal());
     }
 }
 
