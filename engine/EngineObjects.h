@@ -98,10 +98,14 @@ public:
     int m_blockCount = 2;
 
 private:
-    // Hands the pending values to the mixer; returns the set's serial.
-    std::uint64_t publish() noexcept;
+    // Hands the pending values to the mixer; returns the set's serial. The set shows
+    // `silenced` (or every channel, with silenceAll) paused, whatever its own value.
+    std::uint64_t publish(const ChannelImpl* silenced = nullptr, bool silenceAll = false) noexcept;
     void unbind(ChannelImpl* channel) noexcept;
     void recycleRetired(bool all);
+    // Ramps the sounding channels (all, or `only`) down on a real-time output and
+    // waits, at most 100 ms, until the silence has reached the output.
+    void fadeOut(ChannelImpl* only) noexcept;
     void rollbackInit();
 
     bool m_initialized = false;

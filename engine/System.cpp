@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/AudioEngine.h"
 #include "engine/EngineHooks.h"
@@ -101,10 +103,44 @@ void SystemImpl::rollbackInit() {
     m_mixer.clear();
 }
 
+void SystemImpl::fadeOut(ChannelImpl* only) noexcept {
+    if (!m_initialized || m_outputType == FMOD_OUTPUTTYPE_WAVWRITER_NRT) {
+        return;  // the offline writer mixes only at update: nothing is sounding meanwhile
+    }
+    // Publish a set in which the channels are paused (their callers' values stay as
+    // they were), then give the mixer time to ramp them down and to push the device's
+    // buffered blocks out. Bounded: a stalled output is not waited for.
+    // A channel with a DSP bound may still be sounding, or ramping down from a pause
+    // the mixer has not reached yet.
+    bool mayBeSounding = false;
+    for (std::size_t i = 0; i < m_usedChannels; ++i) {
+        const ChannelImpl* channel = m_channels[i];
+        mayBeSounding = mayBeSounding || ((!only || channel == only) && channel->m_dsp);
+    }
+    if (!mayBeSounding) {
+        return;
+    }
+    const std::uint64_t serial = publish(only, only == nullptr);
+    m_dirty = true;  // the set just published differs from the callers' values
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(100);
+    while (m_mixer.consumedSerial() < serial && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::uint64_t drained = m_mixer.mixedFrames() + static_cast<std::uint64_t>(m_mixer.rampFrames()) +
+                                  static_cast<std::uint64_t>(m_mixer.blockFrames()) *
+                                      static_cast<std::uint64_t>(m_blockCount + 1);
+    while (m_mixer.mixedFrames() < drained && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 FMOD_RESULT SystemImpl::doClose() {
     if (!m_initialized) {
         return FMOD_OK;
     }
+    fadeOut(nullptr);
     const FMOD_RESULT stopped = m_output->stop();
     m_output.reset();
     for (DspImpl* dsp : m_dsps) {
@@ -137,7 +173,7 @@ FMOD_RESULT SystemImpl::doRelease() {
     return closed;
 }
 
-std::uint64_t SystemImpl::publish() noexcept {
+std::uint64_t SystemImpl::publish(const ChannelImpl* silenced, bool silenceAll) noexcept {
     MixSet& set = m_mixer.pendingSet();
     for (std::size_t i = 0; i < m_usedChannels; ++i) {
         const ChannelImpl* channel = m_channels[i];
@@ -152,7 +188,7 @@ std::uint64_t SystemImpl::publish() noexcept {
         state.volume = channel->m_volume;
         state.pan = channel->m_pan;
         state.playing = channel->m_playing;
-        state.paused = channel->m_paused;
+        state.paused = channel->m_paused || silenceAll || channel == silenced;
     }
     m_dirty = false;
     return m_mixer.publish();
@@ -286,6 +322,7 @@ FMOD_RESULT SystemImpl::doPlayDSP(int channelId, DspImpl* dsp, bool paused, FMOD
 
 FMOD_RESULT SystemImpl::doReleaseDSP(DspImpl* dsp) {
     if (dsp->m_channel) {
+        fadeOut(dsp->m_channel);  // no click when a sounding DSP goes
         unbind(dsp->m_channel);
     }
     m_dsps.erase(std::remove(m_dsps.begin(), m_dsps.end(), dsp), m_dsps.end());

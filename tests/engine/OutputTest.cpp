@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -203,6 +204,36 @@ TEST(EngineOutputs, APauseIsHeardWithoutAnUpdate) {
     // Silent from a little after the pause (the block being mixed, and the ramp) on.
     EXPECT_EQ(peak(left, pausedAt + 2400, left.size()), 0.0);
     std::filesystem::remove(path);
+}
+
+// Closing the system, or releasing a DSP, while a tone sounds fades it out instead
+// of cutting it off.
+TEST(EngineOutputs, CloseAndReleaseFadeASoundingTone) {
+    for (const bool releaseFirst : {false, true}) {
+        const std::string path = tempPath("fade.wav");
+        {
+            Player player(FMOD_OUTPUTTYPE_WAVWRITER, path.c_str(), 48000);
+            ASSERT_EQ(player.initResult, FMOD_OK);
+            ASSERT_EQ(player.channel->setVolume(1.0f), FMOD_OK);
+            ASSERT_EQ(player.dsp->setParameter(FMOD_DSP_OSCILLATOR_RATE, 1000.0f), FMOD_OK);
+            ASSERT_EQ(player.system->update(), FMOD_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (releaseFirst) {
+                ASSERT_EQ(player.dsp->release(), FMOD_OK);
+            }
+            ASSERT_EQ(player.system->close(), FMOD_OK);
+        }
+        const WavData wav = readWav(path);
+        ASSERT_TRUE(wav.valid) << wav.error;
+        const auto left = wav.channel(0);
+        ASSERT_GT(left.size(), 2400u);
+        EXPECT_NEAR(peak(left, left.size() / 4, left.size() / 2), 1.0, 0.01) << releaseFirst;
+        // The tone's own largest step (1000 Hz at 48 kHz) plus one ramp step, and a
+        // silent tail: the fade reached the file before it closed.
+        EXPECT_LE(maxStep(left, 0, left.size()), 2.0 * std::sin(std::numbers::pi * 1000.0 / 48000.0) + 0.03) << releaseFirst;
+        EXPECT_EQ(peak(left, left.size() - 240, left.size()), 0.0) << releaseFirst;
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
