@@ -20,6 +20,9 @@
 //
 // Releasing the system closes it and releases its DSPs. Closing it stops the
 // output and frees its channels; its DSPs live on, and a later init plays them.
+// On the real-time outputs, close and DSP::release first ramp whatever may still
+// sound down to silence and wait for it to reach the output (at most 100 ms), so
+// that nothing clicks.
 #pragma once
 
 #include <cstdint>
