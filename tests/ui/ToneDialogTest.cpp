@@ -1,15 +1,25 @@
 // The real main dialog under Xvfb, with the engine on its no-sound output unless a
 // test chooses otherwise: initial state, start/tick/stop, the one-shot end, Cancel in
 // its forms, Enter, the display under a Russian locale and the start-up failure.
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <clocale>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
@@ -229,6 +239,86 @@ TEST_F(ToneDialogTest, StartTickStop) {
     EXPECT_EQ(label(res::IDC_SHOW_RATE), lastRate);
     EXPECT_EQ(label(res::IDC_SHOW_WAVEFORM), u8("Синусоидальная"));
     EXPECT_TRUE(m_sink.messages.empty());
+}
+
+TEST_F(ToneDialogTest, SweepPlaysIntoTheWavWriter) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quorvel-ui-wav-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    AudioOutputChoice output;
+    output.output = FMOD_OUTPUTTYPE_WAVWRITER;
+    output.wavPath = (dir / "sweep.wav").string();
+    ToneDialog& dialog = open(output);
+    ASSERT_TRUE(dialog.engineOpened());
+    dialog.Show();
+    click(startStop());
+    ASSERT_TRUE(waitForDisplay());
+    pumpFor(300ms);
+    click(startStop());
+    m_dialog.reset();  // the window's destruction closes the engine and the file
+
+    std::ifstream in(output.wavPath, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 44u + 1000u);
+    const bool sound = std::any_of(bytes.begin() + 44, bytes.end(), [](char b) { return b != 0; });
+    EXPECT_TRUE(sound);
+    EXPECT_TRUE(m_sink.messages.empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ToneDialogTest, TickOfAnotherTimerChangesNothing) {
+    ToneDialog& dialog = openShown();
+    click(startStop());
+    wxTimer other(&dialog, 2);
+    wxTimerEvent tick(other);
+    dialog.ProcessWindowEvent(tick);  // before the display timer's first tick
+    EXPECT_TRUE(label(res::IDC_SHOW_RATE).empty());
+    expectRunning();
+    EXPECT_TRUE(waitForDisplay());  // the display timer's own tick does refresh
+    click(startStop());
+}
+
+// Answers message boxes at once and records their texts.
+class BoxAnswerer final : public wxModalDialogHook {
+public:
+    BoxAnswerer() { Register(); }
+    ~BoxAnswerer() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            messages.push_back(box->GetMessage().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(ToneDialogTest, WorkerThatCannotStartLeavesTheDialogIdle) {
+    ToneDialog& dialog = openShown();
+    SweepWorkerTestHooks hooks;
+    hooks.beforeThreadStart = [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no thread");
+    };
+    dialog.setWorkerHooksForTesting(hooks);
+    control<wxChoice>(res::IDC_WAVEFORM).SetSelection(1);
+    BoxAnswerer boxes;
+    click(startStop());
+    expectIdle();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_NE(boxes.messages[0].find("no thread"), std::string::npos);
+    // What came before the worker's creation has happened.
+    EXPECT_EQ(label(res::IDC_SHOW_WAVEFORM), u8("Прямоугольная"));
+    EXPECT_EQ(dialog.m_settings.waveform, 1);
+    pumpFor(250ms);
+    EXPECT_TRUE(label(res::IDC_SHOW_RATE).empty());  // no timer ticks
+
+    // The next start, with a thread to be had, runs as usual.
+    dialog.setWorkerHooksForTesting({});
+    click(startStop());
+    expectRunning();
+    click(startStop());
 }
 
 TEST_F(ToneDialogTest, OneShotSweepReturnsToIdleByItself) {
