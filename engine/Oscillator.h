@@ -38,7 +38,14 @@ public:
 
     // Writes `frames` mono samples in [-1, 1] to out. The rate glides linearly from
     // rateStart (first frame) to rateEnd (last frame), both in Hz, 0 to 22000; the
-    // phase stays continuous across calls and across rate changes.
+    // phase stays continuous across calls and across rate changes. A rate of 0 (or
+    // one that is negative or not finite) holds the waveform where it stands.
+    //
+    // Levels: the sine is sin(2 pi phase). Square, sawtooth and triangle are band-
+    // limited to the mix rate's Nyquist and scaled so that no partial sum overshoots
+    // full scale: the square by pi / 4 (its fundamental is exactly 1.0), the sawtooth
+    // by 1 / 1.17898 (its Gibbs peak), the triangle not at all. Noise is uniform in
+    // [-1, 1), RMS 1 / sqrt(3), the same sequence from every oscillator.
     void render(float* out, int frames, double rateStart, double rateEnd) noexcept;
 
 private:
