@@ -60,20 +60,20 @@ TEST_F(TemplateBuilderTest, MakesEachKindWithItsIdAndPlace) {
     EXPECT_EQ(m_dialog->GetTitle(), "Fixture");
     EXPECT_EQ(m_dialog->GetClientSize(), m_dialog->ConvertDialogToPixels(wxSize(140, 120)));
     for (size_t i = 0; i < kFixtureControls.size(); ++i) {
-        const auto& spec = kFixtureControls[i];
+        const auto& control = kFixtureControls[i];
         wxWindow* window = m_controls[i];
         SCOPED_TRACE(i);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetParent(), m_dialog.get());
-        if (spec.id != -1) {
-            EXPECT_EQ(window->GetId(), spec.id);
-            EXPECT_EQ(findControl(*m_dialog, spec.id), window);
+        if (control.id != -1) {
+            EXPECT_EQ(window->GetId(), control.id);
+            EXPECT_EQ(findControl(*m_dialog, control.id), window);
         }
-        const wxPoint pos = m_dialog->ConvertDialogToPixels(wxPoint(spec.x, spec.y));
-        const wxSize size = m_dialog->ConvertDialogToPixels(wxSize(spec.w, spec.h));
+        const wxPoint pos = m_dialog->ConvertDialogToPixels(wxPoint(control.x, control.y));
+        const wxSize size = m_dialog->ConvertDialogToPixels(wxSize(control.w, control.h));
         EXPECT_EQ(window->GetPosition().x, pos.x);
         EXPECT_EQ(window->GetSize().GetWidth(), size.GetWidth());
-        const bool checkLike = spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::Radio;
+        const bool checkLike = control.kind == ControlKind::CheckBox || control.kind == ControlKind::Radio;
         if (checkLike) {
             // It may grow to the toolkit's height, about the same centre.
             EXPECT_GE(window->GetSize().GetHeight(), size.GetHeight());
@@ -83,11 +83,11 @@ TEST_F(TemplateBuilderTest, MakesEachKindWithItsIdAndPlace) {
             EXPECT_EQ(window->GetPosition().y, pos.y);
         }
         // A list's template height is its dropped-down height, not its own.
-        if (spec.kind != ControlKind::List && spec.kind != ControlKind::EditableList &&
-            spec.kind != ControlKind::Edit && !checkLike) {
+        if (control.kind != ControlKind::List && control.kind != ControlKind::EditableList &&
+            control.kind != ControlKind::Edit && !checkLike) {
             EXPECT_EQ(window->GetSize().GetHeight(), size.GetHeight());
         }
-        if (spec.kind == ControlKind::List || spec.kind == ControlKind::EditableList) {
+        if (control.kind == ControlKind::List || control.kind == ControlKind::EditableList) {
             EXPECT_LT(window->GetSize().GetHeight(), size.GetHeight());
         }
     }
