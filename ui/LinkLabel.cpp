@@ -66,15 +66,16 @@ bool LinkLabel::Create(wxWindow* parent, wxWindowID id, const wxString& text, co
 {
     m_alignment = alignment;
     m_address = address;
-    // The label paints only its text; what lies under it is the parent's.
+#ifndef __WXMSW__
+    // The label paints only its text; GTK shows the parent's background under it.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+#endif
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE))
         return false;
     wxControl::SetLabel(text);
     Bind(wxEVT_PAINT, &LinkLabel::onPaint, this);
     Bind(wxEVT_MOTION, &LinkLabel::onMouseMove, this);
     Bind(wxEVT_LEFT_DOWN, &LinkLabel::onLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &LinkLabel::onLeftDown, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &LinkLabel::onCaptureLost, this);
     prepare();
     return true;
