@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   # build
   cmake g++ make pkg-config
-  libwxgtk3.2-dev portaudio19-dev libfftw3-dev
+  libwxgtk3.2-dev libglib2.0-dev libx11-dev portaudio19-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the program's sound goes through ALSA's default device, routed to PulseAudio
   libasound2-plugins
