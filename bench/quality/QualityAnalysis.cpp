@@ -213,6 +213,17 @@ double measureFrequency(const std::vector<double>& x, double sampleRate, double 
     return 0.5 * (a + b);
 }
 
+double toneAmplitude(const std::vector<double>& x, double sampleRate, double f) {
+    const std::vector<double> w = kaiser(x.size(), kKaiserBeta);
+    std::vector<double> wx(x.size());
+    double gain = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        wx[i] = w[i] * x[i];
+        gain += w[i];
+    }
+    return gain > 0.0 ? 2.0 * std::sqrt(dtftPower(wx, sampleRate, f)) / gain : 0.0;
+}
+
 double awayFromHarmonicsDb(const std::vector<double>& x, double sampleRate, double f0) {
     const std::vector<double> p = windowedPower(x);
     const double binsPerHarmonic = f0 * static_cast<double>(x.size()) / sampleRate;

@@ -34,6 +34,10 @@ std::vector<double> channel(const WavData& wav, int index, std::size_t first = 0
 // golden-section search on the exact transform.
 double measureFrequency(const std::vector<double>& x, double sampleRate, double guessHz);
 
+// Amplitude (peak) of the sinusoid at frequency f in x: the windowed signal's exact
+// transform at f, scaled by the window's gain.
+double toneAmplitude(const std::vector<double>& x, double sampleRate, double f);
+
 // Energy at frequencies away from every multiple of f0 (DC included as multiple 0),
 // from 0 to Nyquist, relative to the energy at f0, in dB. This is what aliasing and
 // interpolation images add to a periodic tone.

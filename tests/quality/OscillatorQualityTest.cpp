@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "bench/quality/QualityAnalysis.h"
@@ -56,6 +57,10 @@ struct ToneCase {
     double sampleRate;
 };
 
+void PrintTo(const ToneCase& c, std::ostream* os) {
+    *os << "type " << static_cast<int>(c.type) << " at " << c.rate << " Hz, mix rate " << c.sampleRate;
+}
+
 class BandLimitedTone : public ::testing::TestWithParam<ToneCase> {};
 
 // Rates that do not divide the mix rate, so that aliases fall between harmonics.
@@ -78,6 +83,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{OscillatorType::Triangle, 20.13, 48000.0},
                       ToneCase{OscillatorType::Sawtooth, 7001.3, 44100.0},
                       ToneCase{OscillatorType::Square, 21990.7, 44100.0}));
+
+// Band-limited, not dulled: every harmonic below 0.44 of the mix rate is there at
+// its ideal level (times the shape's scale), and the even ones of the square and
+// triangle are absent.
+TEST(BandLimitedTone, KeepsEveryHarmonicBelowNyquistAtItsLevel) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        OscillatorType type;
+        WaveShape shape;
+        double rate;
+        double sampleRate;
+    };
+    const Case cases[] = {{OscillatorType::Square, WaveShape::Square, 1000.37, 48000.0},
+                          {OscillatorType::Sawtooth, WaveShape::Sawtooth, 2503.1, 48000.0},
+                          {OscillatorType::Triangle, WaveShape::Triangle, 1700.3, 44100.0}};
+    for (const Case& c : cases) {
+        const std::vector<double> x = render(c.type, c.rate, 1u << 15, c.sampleRate);
+        const double scale = WavetableBank::peakScale(c.shape);
+        for (int k = 1; k * c.rate <= 0.44 * c.sampleRate; ++k) {
+            double ideal = 0.0;
+            if (c.type == OscillatorType::Square) ideal = k % 2 ? 4.0 / (pi * k) : 0.0;
+            if (c.type == OscillatorType::Sawtooth) ideal = 2.0 / (pi * k);
+            if (c.type == OscillatorType::Triangle) ideal = k % 2 ? 8.0 / (pi * pi * k * k) : 0.0;
+            EXPECT_NEAR(q::toneAmplitude(x, c.sampleRate, k * c.rate), scale * ideal, 1e-4)
+                << "type " << int(c.type) << " harmonic " << k;
+        }
+    }
+}
 
 // The analysis itself: a naive square is flagged, an exact sine is not.
 TEST(QualityAnalysis, SeparatesANaiveSquareFromAnExactSine) {
