@@ -3,8 +3,8 @@
 // every file with the project's own analysis and prints one table, figure by figure.
 //
 // Usage: quorvel_quality_bench [work-directory]
-// The WAV files go to the directory given (created if missing) or to a fresh one
-// under /tmp; it is left in place for listening. Exit status 0 when every target is
+// The WAV files go to the directory given (created if missing) and stay there for
+// listening; without one they go to a fresh directory under /tmp, removed at the end. Exit status 0 when every target is
 // met, 1 when one is missed, 2 when something could not be rendered or read.
 #include <spawn.h>
 #include <sys/stat.h>
@@ -52,6 +52,14 @@ const Shape kShapes[] = {{"square", 1, "square"}, {"sawtooth", 2, "sawtooth"}, {
 const float kRates[] = {20.13f, 100.37f, 1000.37f, 5003.7f, 15003.7f};
 
 std::string g_dir;
+std::vector<std::string> g_files;
+
+// A file in the work directory, remembered so that a temporary directory can be
+// emptied at the end.
+std::string workFile(const std::string& name) {
+    g_files.push_back(g_dir + "/" + name);
+    return g_files.back();
+}
 bool g_soxMissing = false;
 int g_failures = 0;
 int g_errors = 0;
@@ -159,8 +167,8 @@ std::string hzOr(const ToneResult& r, double v) { return r.ok ? fmt("%.6f Hz", v
 void tones() {
     // Sine at 1 kHz: THD+N.
     {
-        const std::string us = g_dir + "/us_sine_1000.wav";
-        const std::string sx = g_dir + "/sox_sine_1000.wav";
+        const std::string us = workFile("us_sine_1000.wav");
+        const std::string sx = workFile("sox_sine_1000.wav");
         const bool a = engineTone(us, 0, 1000.0f, kToneSeconds);
         const bool b = soxTone(sx, "sine", "1000", kToneSeconds);
         const ToneResult ru = a ? measureTone(us, 1000.0) : ToneResult{};
@@ -172,8 +180,8 @@ void tones() {
     for (const Shape& s : kShapes) {
         for (float rate : kRates) {
             const std::string tag = std::string(s.name) + "_" + fmt("%.2f", rate);
-            const std::string us = g_dir + "/us_" + tag + ".wav";
-            const std::string sx = g_dir + "/sox_" + tag + ".wav";
+            const std::string us = workFile("us_" + tag + ".wav");
+            const std::string sx = workFile("sox_" + tag + ".wav");
             // SoX is given the same value as the engine: the float rate, printed exactly.
             const double f0 = static_cast<double>(rate);
             const bool a = engineTone(us, s.code, rate, kToneSeconds);
@@ -209,8 +217,8 @@ SweepSettings sweepSettings() {
 void sweep() {
     const SweepSettings settings = sweepSettings();
     const double slope = (kSweepTo - kSweepFrom) / kSweepSeconds;
-    const std::string us = g_dir + "/us_sweep.wav";
-    const std::string sx = g_dir + "/sox_sweep.wav";
+    const std::string us = workFile("us_sweep.wav");
+    const std::string sx = workFile("sox_sweep.wav");
 
     // Driven as the worker drives it: the schedule at each block's time, rate and
     // volume set, then update.
@@ -320,7 +328,7 @@ void dips() {
             c.volume = (t >= 0.3 && t < 0.5) ? 0.1f : 1.0f;
             c.paused = (t >= 0.8 && t < 1.0);
         };
-        const std::string path = g_dir + "/us_dips_" + fmt("%.0f", f) + ".wav";
+        const std::string path = workFile("us_dips_" + fmt("%.0f", f) + ".wav");
         std::string error;
         std::vector<double> x;
         if (!renderThroughEngine(path, job, error) || !load(path, x, 0, static_cast<std::size_t>(-1))) {
@@ -383,11 +391,12 @@ int main(int argc, char** argv) {
         g_dir = tmpl;
     }
 
+    const bool temporary = argc < 2;
     const auto started = std::chrono::steady_clock::now();
     const engine::WavetableBank& bank = engine::WavetableBank::instance();
     const double firstCall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("Quorvel sound quality beside SoX: %d Hz, float32, blocks of %d frames; files in %s\n", kRate, kBlock,
-                g_dir.c_str());
+    std::printf("Quorvel sound quality beside SoX: %d Hz, float32, blocks of %d frames; files in %s%s\n", kRate, kBlock,
+                g_dir.c_str(), temporary ? " (removed at the end)" : "");
     std::printf("wavetables: %.1f MB, built in %.1f ms (first prepare: %.1f ms)\n", bank.bytes() / 1048576.0,
                 bank.buildSeconds() * 1e3, firstCall * 1e3);
 
@@ -396,6 +405,10 @@ int main(int argc, char** argv) {
     cost();
     dips();
     print();
+    if (temporary) {
+        for (const std::string& f : g_files) std::remove(f.c_str());
+        rmdir(g_dir.c_str());
+    }
     if (g_errors > 0) {
         std::printf("\n%d render or read errors\n", g_errors);
         return 2;
