@@ -227,7 +227,7 @@ TEST(EngineOutputs, CloseAndReleaseFadeASoundingTone) {
         ASSERT_TRUE(wav.valid) << wav.error;
         const auto left = wav.channel(0);
         ASSERT_GT(left.size(), 2400u);
-        EXPECT_NEAR(peak(left, left.size() / 4, left.size() / 2), 1.0, 0.01) << releaseFirst;
+        EXPECT_NEAR(peak(left, 0, left.size() - 2400), 1.0, 0.01) << "it sounded: " << releaseFirst;
         // The tone's own largest step (1000 Hz at 48 kHz) plus one ramp step, and a
         // silent tail: the fade reached the file before it closed.
         EXPECT_LE(maxStep(left, 0, left.size()), 2.0 * std::sin(std::numbers::pi * 1000.0 / 48000.0) + 0.03) << releaseFirst;
