@@ -6,7 +6,10 @@
 #include <complex>
 #include <map>
 #include <utility>
+#include <exception>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 namespace quorvel::engine {
 
@@ -178,8 +181,10 @@ WavetableBank::WavetableBank() {
     std::vector<std::complex<double>> twiddles(maxSize / 2);
     for (int k = 0; k < maxSize / 2; ++k) twiddles[k] = std::polar(1.0, 2.0 * kPi * k / maxSize);
 
-    std::vector<std::complex<double>> spectrum;
-    for (int s = 0; s < 3; ++s) {
+    // The three shapes are independent: the second and third are built on threads
+    // of their own while this one builds the first (start-up waits for all three).
+    auto buildShape = [&](int s) {
+        std::vector<std::complex<double>> spectrum;
         const auto shape = static_cast<WaveShape>(s);
         const double scale = peakScale(shape);
         const bool halfWave = shape != WaveShape::Sawtooth;
@@ -214,11 +219,11 @@ WavetableBank::WavetableBank() {
                 const int stored = halfWave ? size / 2 : size;
                 std::vector<float> data(static_cast<std::size_t>(stored) + kTaps);
                 for (int i = 0; i < stored + kTaps; ++i) data[i] = static_cast<float>(scale * sample(i - kTapsBefore));
-                m_bytes += data.size() * sizeof(float);
-                m_storage.push_back(std::move(data));
-                found = built.emplace(std::make_pair(k, size), m_storage.size() - 1).first;
+                m_shapeBytes[s] += data.size() * sizeof(float);
+                m_storage[s].push_back(std::move(data));
+                found = built.emplace(std::make_pair(k, size), m_storage[s].size() - 1).first;
             }
-            return Table{m_storage[found->second].data(), size, halfWave ? size / 2 : size, k, halfWave};
+            return Table{m_storage[s][found->second].data(), size, halfWave ? size / 2 : size, k, halfWave};
         };
         m_levels[s].resize(count);
         m_crossfadeLower[s].resize(count);
@@ -227,8 +232,41 @@ WavetableBank::WavetableBank() {
             const int size = j + 1 < count ? tableSize(harmonics[j + 1]) : tableSize(harmonics[j]);
             m_crossfadeLower[s][j] = tableFor(harmonics[j], size);
         }
+    };
+    std::exception_ptr failed[3];
+    std::thread helpers[3];
+    for (int s = 1; s < 3; ++s) {
+        try {
+            helpers[s] = std::thread([&, s] {
+                try {
+                    buildShape(s);
+                } catch (...) {
+                    failed[s] = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread builds that shape too, below.
+        }
     }
-    m_bytes += m_coef.size() * sizeof(double);
+    try {
+        buildShape(0);
+    } catch (...) {
+        failed[0] = std::current_exception();
+    }
+    for (int s = 1; s < 3; ++s) {
+        if (helpers[s].joinable()) {
+            helpers[s].join();
+        } else if (!failed[0]) {
+            try {
+                buildShape(s);
+            } catch (...) {
+                failed[s] = std::current_exception();
+            }
+        }
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+    m_bytes += m_shapeBytes[0] + m_shapeBytes[1] + m_shapeBytes[2] + m_coef.size() * sizeof(double);
 
     m_buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }

@@ -16,8 +16,8 @@
 // 20-tap Kaiser-windowed sinc (128 phases, quadratic between phases) whose images of
 // anything below a quarter of the table rate lie about 140 dB down.
 //
-// The bank is built once, on the first call of instance(), and shared read-only by
-// every oscillator of the process.
+// The bank is built once, on the first call of instance() (the three shapes in
+// parallel), and shared read-only by every oscillator of the process.
 #pragma once
 
 #include <cstddef>
@@ -152,7 +152,8 @@ private:
     std::vector<double> m_spanInverse;
     std::vector<Table> m_levels[3];
     std::vector<Table> m_crossfadeLower[3];
-    std::vector<std::vector<float>> m_storage;
+    std::vector<std::vector<float>> m_storage[3];  // each shape's tables
+    std::size_t m_shapeBytes[3] = {0, 0, 0};
     // [kPhases][3][kTaps]: for each phase cell the weights' constant, linear and
     // quadratic terms in the fraction t within the cell.
     std::vector<double> m_coef;
