@@ -43,8 +43,8 @@ public:
     //
     // Levels: the sine is sin(2 pi phase). Square, sawtooth and triangle are band-
     // limited to the mix rate's Nyquist and scaled so that no partial sum overshoots
-    // full scale: the square by pi / 4 (its fundamental is exactly 1.0), the sawtooth
-    // by 1 / 1.17898 (its Gibbs peak), the triangle not at all. Noise is uniform in
+    // full scale: the square by pi / 4 (its fundamental is 1.0, less 1e-6), the
+    // sawtooth by 1 / 1.17898 (its Gibbs peak, less 1e-5), the triangle not at all. Noise is uniform in
     // [-1, 1), RMS 1 / sqrt(3), the same sequence from every oscillator.
     void render(float* out, int frames, double rateStart, double rateEnd) noexcept;
 

@@ -115,8 +115,9 @@ double WavetableBank::peakScale(WaveShape shape) noexcept {
     switch (shape) {
     case WaveShape::Square:
         // The partial sums of the square peak highest with the fundamental alone,
-        // at 4 / pi; this scale makes the square's fundamental exactly 1.0.
-        return kPi / 4.0;
+        // at 4 / pi; this scale makes the square's fundamental 1.0, less a margin
+        // (-0.00001 dB) for the interpolator's ripple.
+        return (1.0 - 1e-6) * kPi / 4.0;
     case WaveShape::Sawtooth:
         // The partial sums of the sawtooth approach (2 / pi) Si(pi) = 1.17898 from
         // below (the Gibbs peak); the small margin covers the interpolator's ripple.
