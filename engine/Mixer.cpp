@@ -129,15 +129,18 @@ void Mixer::mixVoice(Voice& voice, const ChannelState& state, float* out, int fr
     }
 
     // The rate glides from the previous block's end to the new value across the
-    // whole block, also when the block is rendered in several chunks.
+    // whole block, also when the block is rendered in several chunks. Frame i of
+    // the block plays r0 + span * (i + 1) / frames: the last frame reaches the new
+    // rate and the next block's first frame has moved on from it, so the glide has
+    // no repeated rate at the block edges.
     const double r0 = source->lastRate;
     const double span = rate - r0;
-    const double last = frames > 1 ? static_cast<double>(frames - 1) : 1.0;
+    const double perFrame = 1.0 / static_cast<double>(frames);
     float* scratch = m_scratch.data();
     for (int start = 0; start < frames;) {
         const int n = std::min(m_blockFrames, frames - start);
-        const double a = frames > 1 ? r0 + span * (start / last) : rate;
-        const double b = frames > 1 ? r0 + span * ((start + n - 1) / last) : rate;
+        const double a = r0 + span * (static_cast<double>(start + 1) * perFrame);
+        const double b = r0 + span * (static_cast<double>(start + n) * perFrame);
         source->oscillator.render(scratch, n, a, b);
         float* o = out + 2 * static_cast<std::ptrdiff_t>(start);
         for (int i = 0; i < n; ++i) {

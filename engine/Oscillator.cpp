@@ -12,7 +12,8 @@ namespace {
 
 // The table reader is the engine's one hot loop: on x86-64 it is also built for
 // AVX2 and FMA, picked at load time where the processor has them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) \
+    && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define QUORVEL_KERNEL_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
 #else
 #define QUORVEL_KERNEL_CLONES
