@@ -17,19 +17,18 @@ namespace {
 
 constexpr int kDefaultBlockFrames = 256;
 
-// Mixes one block per block period on its own thread, paced by the steady clock,
-// and hands it to the WAV file when there is one. A late thread catches up, so the
-// frames mixed follow the elapsed time; after a stall of more than a second it
-// starts its clock afresh instead of bursting.
-class ClockedOutput final : public Output {
+// What the outputs without a device share: the mix rate, one block's buffer and,
+// for the writers, the WAV file. Opening allocates the block and opens the file.
+class BlockOutput : public Output {
 public:
-    explicit ClockedOutput(bool toFile) : m_toFile(toFile) {}
-    ~ClockedOutput() override { stop(); }
+    double rate() const noexcept override { return m_rate; }
+    int blockFrames() const noexcept override { return m_blockFrames; }
 
-    FMOD_RESULT open(const OutputConfig& config) override {
+protected:
+    FMOD_RESULT openBlocks(const OutputConfig& config, bool toFile) {
         m_rate = config.softwareRate;
         m_blockFrames = config.blockFrames > 0 ? config.blockFrames : kDefaultBlockFrames;
-        if (m_toFile) {
+        if (toFile) {
             if (!config.path) {
                 return FMOD_ERR_INVALID_PARAM;
             }
@@ -46,8 +45,22 @@ public:
         return FMOD_OK;
     }
 
-    double rate() const noexcept override { return m_rate; }
-    int blockFrames() const noexcept override { return m_blockFrames; }
+    int m_rate = 48000;
+    int m_blockFrames = kDefaultBlockFrames;
+    std::vector<float> m_block;
+    WavFile m_file;
+};
+
+// Mixes one block per block period on its own thread, paced by the steady clock,
+// and hands it to the WAV file when there is one. A late thread catches up, so the
+// frames mixed follow the elapsed time; after a stall of more than a second it
+// starts its clock afresh instead of bursting.
+class ClockedOutput final : public BlockOutput {
+public:
+    explicit ClockedOutput(bool toFile) : m_toFile(toFile) {}
+    ~ClockedOutput() override { stop(); }
+
+    FMOD_RESULT open(const OutputConfig& config) override { return openBlocks(config, m_toFile); }
 
     FMOD_RESULT start(Mixer& mixer) override {
         m_stop = false;
@@ -100,10 +113,6 @@ private:
     }
 
     const bool m_toFile;
-    int m_rate = 48000;
-    int m_blockFrames = kDefaultBlockFrames;
-    std::vector<float> m_block;
-    WavFile m_file;
     std::thread m_thread;
     std::mutex m_mutex;  // only for the thread's sleep and its stop flag
     std::condition_variable m_wake;
@@ -112,30 +121,11 @@ private:
 };
 
 // Mixes exactly one block into the file at each update, on the caller's thread.
-class OfflineWavOutput final : public Output {
+class OfflineWavOutput final : public BlockOutput {
 public:
     ~OfflineWavOutput() override { stop(); }
 
-    FMOD_RESULT open(const OutputConfig& config) override {
-        m_rate = config.softwareRate;
-        m_blockFrames = config.blockFrames > 0 ? config.blockFrames : kDefaultBlockFrames;
-        if (!config.path) {
-            return FMOD_ERR_INVALID_PARAM;
-        }
-        if (!m_file.open(config.path, m_rate)) {
-            m_file.finish();
-            return FMOD_ERR_FILE_BAD;
-        }
-        try {
-            m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
-        } catch (const std::bad_alloc&) {
-            return FMOD_ERR_MEMORY;
-        }
-        return FMOD_OK;
-    }
-
-    double rate() const noexcept override { return m_rate; }
-    int blockFrames() const noexcept override { return m_blockFrames; }
+    FMOD_RESULT open(const OutputConfig& config) override { return openBlocks(config, true); }
 
     FMOD_RESULT start(Mixer& mixer) override {
         m_mixer = &mixer;
@@ -159,10 +149,6 @@ public:
     }
 
 private:
-    int m_rate = 48000;
-    int m_blockFrames = kDefaultBlockFrames;
-    std::vector<float> m_block;
-    WavFile m_file;
     Mixer* m_mixer = nullptr;
 };
 
