@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "WavReader.h"
+#include "support/WavReader.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
 #include "sweep/SweepWorker.h"
@@ -188,7 +188,7 @@ void BM_StopToSilence(benchmark::State& state) {
         engine.close();
 
         std::string error;
-        const auto wav = quorvel::workertest::readWav(path, &error);
+        const auto wav = quorvel::testsupport::readWav(path, &error);
         if (!wav) {
             state.SkipWithError(error.c_str());
             return;

@@ -2,69 +2,19 @@
 // rises linearly from 1 Hz to 22000 Hz in 10 s and then starts again.
 //
 // Usage: quorvel_e2e_check RECORDING.wav
-// Reads 16-bit PCM WAV (any rate, one or two channels), finds the tone's onset,
+// Reads a 16-bit PCM or float WAV (any rate, one or two channels), finds the tone's onset,
 // measures the frequency in short windows at fixed times after it (by interpolated
 // rising zero crossings) and the level over one second, prints every figure and exits
 // 0 when all lie within their tolerances, 1 when one does not, 2 when the file is bad.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/WavReader.h"
+
 namespace {
-
-struct Recording {
-    int rate = 0;
-    int channels = 0;
-    std::vector<std::vector<double>> samples;  // per channel, full scale = 1
-};
-
-std::uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::optional<Recording> readWav(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return std::nullopt;
-    Recording recording;
-    int bits = 0;
-    size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + pos;
-        std::uint64_t size = le32(chunk + 4);
-        const size_t body = pos + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
-            if (le16(bytes.data() + body) != 1) return std::nullopt;  // PCM only
-            recording.channels = le16(bytes.data() + body + 2);
-            recording.rate = static_cast<int>(le32(bytes.data() + body + 4));
-            bits = le16(bytes.data() + body + 14);
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            // A recorder stopped early may leave the size unset: take what is there.
-            if (size == 0 || body + size > bytes.size()) size = bytes.size() - body;
-            if (bits != 16 || recording.channels < 1 || recording.rate <= 0) return std::nullopt;
-            const size_t frames = size / (2 * recording.channels);
-            recording.samples.assign(recording.channels, std::vector<double>(frames));
-            for (size_t f = 0; f < frames; ++f)
-                for (int c = 0; c < recording.channels; ++c) {
-                    const auto v = static_cast<std::int16_t>(le16(bytes.data() + body + 2 * (f * recording.channels + c)));
-                    recording.samples[c][f] = v / 32768.0;
-                }
-            return recording;
-        }
-        pos = body + size + (size & 1);
-    }
-    return std::nullopt;
-}
 
 // Frequency from the rising zero crossings in [from, to), interpolated between samples.
 double measureFrequency(const std::vector<double>& x, int rate, size_t from, size_t to) {
@@ -96,14 +46,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s RECORDING.wav\n", argv[0]);
         return 2;
     }
-    const auto recording = readWav(argv[1]);
-    if (!recording) {
-        std::fprintf(stderr, "%s: not a 16-bit PCM WAV file\n", argv[1]);
+    std::string error;
+    const auto recording = quorvel::testsupport::readWav(argv[1], &error, quorvel::testsupport::DataSize::AsRecorded);
+    if (!recording || recording->channels < 1 || recording->sampleRate <= 0) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], recording ? "no samples" : error.c_str());
         return 2;
     }
-    const auto& left = recording->samples[0];
-    const auto& right = recording->samples[recording->channels > 1 ? 1 : 0];
-    const int rate = recording->rate;
+    const auto asDouble = [](const std::vector<float>& samples) {
+        return std::vector<double>(samples.begin(), samples.end());
+    };
+    const std::vector<double> left = asDouble(recording->channel(0));
+    const std::vector<double> right = asDouble(recording->channel(recording->channels > 1 ? 1 : 0));
+    const int rate = recording->sampleRate;
 
     size_t onset = 0;
     while (onset < left.size() && std::fabs(left[onset]) < 0.2) ++onset;

@@ -14,13 +14,16 @@
 
 #include <unistd.h>
 
-#include "WavReader.h"
+#include "support/WavReader.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
 #include "sweep/SweepOwner.h"
 #include "sweep/SweepSettings.h"
 
 namespace quorvel::workertest {
+
+using testsupport::readWav;
+using testsupport::WavData;
 
 // The mix rate and block of the fixture's engine. The block bounds how finely the
 // recording can follow the worker: the mixer takes a published set once per block.

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace quorvel::workertest {
+namespace quorvel::testsupport {
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<float> WavData::channel(int index) const {
     return out;
 }
 
-std::optional<WavData> readWav(const std::string& path, std::string* error) {
+std::optional<WavData> readWav(const std::string& path, std::string* error, DataSize dataSize) {
     auto fail = [error](std::string why) -> std::optional<WavData> {
         if (error) {
             *error = std::move(why);
@@ -58,8 +58,12 @@ std::optional<WavData> readWav(const std::string& path, std::string* error) {
     std::size_t pos = 12;
     while (pos + 8 <= bytes.size()) {
         const unsigned char* chunk = bytes.data() + pos;
-        const std::uint32_t size = le32(chunk + 4);
+        std::size_t size = le32(chunk + 4);
         const std::size_t body = pos + 8;
+        if (dataSize == DataSize::AsRecorded && std::memcmp(chunk, "data", 4) == 0 &&
+            (size == 0 || body + size > bytes.size())) {
+            size = bytes.size() - body;
+        }
         if (body + size > bytes.size()) {
             return fail("chunk runs past the end of the file");
         }
@@ -84,6 +88,9 @@ std::optional<WavData> readWav(const std::string& path, std::string* error) {
                 return fail("data before fmt");
             }
             const unsigned char* d = bytes.data() + body;
+            if (bits >= 8) {
+                size -= size % (static_cast<std::size_t>(wav.channels) * (bits / 8u));  // whole frames only
+            }
             if (format == kFormatFloat && bits == 32) {
                 wav.samples.resize(size / 4);
                 for (std::size_t i = 0; i < wav.samples.size(); ++i) {
@@ -105,4 +112,4 @@ std::optional<WavData> readWav(const std::string& path, std::string* error) {
     return fail("no data chunk");
 }
 
-}  // namespace quorvel::workertest
+}  // namespace quorvel::testsupport
