@@ -41,6 +41,25 @@ void quietLibraries() {
     });
 }
 
+// The sound libraries' own allocations while PortAudio probes, opens and closes:
+// ALSA's plugins keep some of them and are unloaded at Pa_Terminate, after which a
+// leak checker can no longer tell whose they were. A sanitizer build leaves them out
+// of its count; elsewhere the hooks do not exist and this does nothing.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+class SoundLibraryAllocations {
+public:
+    SoundLibraryAllocations() {
+        if (__lsan_disable) __lsan_disable();
+    }
+    ~SoundLibraryAllocations() {
+        if (__lsan_enable) __lsan_enable();
+    }
+    SoundLibraryAllocations(const SoundLibraryAllocations&) = delete;
+    SoundLibraryAllocations& operator=(const SoundLibraryAllocations&) = delete;
+};
+
 // Pa_Initialize and Pa_Terminate are counted by PortAudio itself but are not
 // thread-safe; systems on different threads take turns here.
 std::mutex& portAudioMutex() {
@@ -65,6 +84,7 @@ public:
     FMOD_RESULT open(const OutputConfig& config) override {
         quietLibraries();
         std::lock_guard<std::mutex> lock(portAudioMutex());
+        const SoundLibraryAllocations ignored;
         if (Pa_Initialize() != paNoError) {
             return FMOD_ERR_OUTPUT_INIT;
         }
@@ -113,6 +133,7 @@ public:
 
     FMOD_RESULT stop() override {
         std::lock_guard<std::mutex> lock(portAudioMutex());
+        const SoundLibraryAllocations ignored;
         if (m_stream) {
             // Results deliberately ignored: the stream is going away either way, and
             // Pa_CloseStream stops a running stream first.
