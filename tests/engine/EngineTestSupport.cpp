@@ -9,22 +9,7 @@
 #include <filesystem>
 #include <numbers>
 
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace quorvel::enginetest {
-
-SoundLibraryAllocationsIgnored::SoundLibraryAllocationsIgnored() {
-    if (__lsan_disable) {
-        __lsan_disable();
-    }
-}
-
-SoundLibraryAllocationsIgnored::~SoundLibraryAllocationsIgnored() {
-    if (__lsan_enable) {
-        __lsan_enable();
-    }
-}
 
 std::string tempPath(const std::string& stem) {
     static std::atomic<int> counter{0};

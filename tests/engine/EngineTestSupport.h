@@ -14,17 +14,6 @@ namespace quorvel::enginetest {
 // A path in the temporary directory that no other test uses.
 std::string tempPath(const std::string& stem);
 
-// While one exists, LeakSanitizer (when present) does not track the calling thread's
-// allocations. ALSA loads and unloads its plugins while PortAudio probes devices, and
-// what they keep is then reported as a leak of an unknown module: none of it is ours.
-class SoundLibraryAllocationsIgnored {
-public:
-    SoundLibraryAllocationsIgnored();
-    ~SoundLibraryAllocationsIgnored();
-    SoundLibraryAllocationsIgnored(const SoundLibraryAllocationsIgnored&) = delete;
-    SoundLibraryAllocationsIgnored& operator=(const SoundLibraryAllocationsIgnored&) = delete;
-};
-
 // One system with the offline writer, one oscillator DSP and (after play) its
 // channel. Every step asserts its own result with gtest.
 class OfflineRender {

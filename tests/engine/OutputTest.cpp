@@ -55,7 +55,6 @@ TEST(EngineOutputs, DeviceInitFailsWithoutASoundServerOrDevice) {
     if (std::filesystem::exists("/dev/snd")) {
         GTEST_SKIP() << "this machine has sound hardware";
     }
-    const SoundLibraryAllocationsIgnored ignored;
     const auto start = Clock::now();
     FMOD::System* system = nullptr;
     ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
@@ -117,7 +116,6 @@ TEST(EngineOutputs, DeviceOutputPlaysThroughASoundServerAtItsRate) {
     ASSERT_TRUE(server.running()) << "pulseaudio did not start";
     ::setenv("PULSE_SERVER", server.address().c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
-    const SoundLibraryAllocationsIgnored ignored;
     {
         Player player(FMOD_OUTPUTTYPE_AUTODETECT, nullptr, 48000);
         ASSERT_EQ(player.initResult, FMOD_OK);
