@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox
   locales fonts-dejavu-core fonts-liberation
+  # the dialogs' layout asks GTK for the natural size of its entries
+  libgtk-3-dev
 )
 
 apt-get update
