@@ -309,9 +309,10 @@ double layoutDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl,
         rect.height = std::max(rect.height, need.y);
         // A closed list keeps its natural height below its template top.
         if (isList(control.kind)) rect.height = need.y;
-        window->SetSize(rect);
+        // The icon shows the picture that fits its new size best, centred in it.
         if (auto* icon = dynamic_cast<wxStaticBitmap*>(window))
             icon->SetBitmap(appIconBitmap(iconPixels(rect)));
+        window->SetSize(rect);
     }
     // Labels last: each is centred on its row's control where that now stands.
     for (size_t i = 0; i < count; ++i) {
