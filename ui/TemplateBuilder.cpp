@@ -270,7 +270,6 @@ std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTe
     std::vector<wxWindow*> controls;
     controls.reserve(tpl.controls.size());
     bool radioSinceGroupStart = false;
-    bool hasList = false;
     for (const auto& control : tpl.controls) {
         const bool isRadio = control.kind == ControlKind::Radio;
         const wxRect rect = toPixels(units, 1.0, control.x, control.y, control.w, control.h);
@@ -278,13 +277,14 @@ std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTe
         if (!window) window = makeControl(dialog, control, rect, isRadio && !radioSinceGroupStart);
         if (isRadio) radioSinceGroupStart = true;
         if (startsGroup(control.kind)) radioSinceGroupStart = false;
-        hasList = hasList || control.kind == ControlKind::List;
         controls.push_back(window);
         if (control.id == res::IDOK) dialog.SetAffirmativeId(res::IDOK);
         if (control.id == res::IDCANCEL) dialog.SetEscapeId(res::IDCANCEL);
     }
 #ifndef __WXMSW__
-    if (hasList) pressDefaultOnEnterInLists(dialog);
+    if (std::any_of(tpl.controls.begin(), tpl.controls.end(),
+                    [](const res::ControlTemplate& control) { return control.kind == ControlKind::List; }))
+        pressDefaultOnEnterInLists(dialog);
 #endif
     layoutDialogControls(dialog, tpl, controls);
     return controls;
