@@ -39,16 +39,23 @@ bool isLabel(ControlKind kind) {
     }
 }
 
-// The controls a label names on its row: the native ones that stand taller than a line.
-bool isRowControl(ControlKind kind) {
+bool isCheckLike(ControlKind kind) {
+    return kind == ControlKind::CheckBox || kind == ControlKind::CenterCheckBox ||
+           kind == ControlKind::Radio;
+}
+
+// The controls that a label, or the text of a check box or radio button, stands beside
+// on its row: the native ones that are taller than a line of text.
+bool isRowControl(ControlKind kind, ControlKind follower) {
     switch (kind) {
         case ControlKind::List:
         case ControlKind::EditableList:
         case ControlKind::Edit:
+            return true;
         case ControlKind::CheckBox:
         case ControlKind::CenterCheckBox:
         case ControlKind::Radio:
-            return true;
+            return isLabel(follower);
         default:
             return false;
     }
@@ -191,8 +198,9 @@ double findScale(const Units& units, const res::DialogTemplate& tpl,
     return scale;
 }
 
-// The template index of the control a label names on its row: of the taller native
-// controls whose rows overlap the label's, the one overlapping most, then the nearest.
+// The template index of the control a label (or a check box or radio button) stands
+// beside on its row: of the taller native controls whose rows overlap its own, the one
+// overlapping most, then the nearest; -1 when there is none.
 int rowControlOf(const res::DialogTemplate& tpl, size_t labelIndex) {
     const res::ControlTemplate& label = tpl.controls[labelIndex];
     int best = -1;
@@ -200,7 +208,9 @@ int rowControlOf(const res::DialogTemplate& tpl, size_t labelIndex) {
     int bestDistance = 0;
     for (size_t i = 0; i < tpl.controls.size(); ++i) {
         const res::ControlTemplate& control = tpl.controls[i];
-        if (!isRowControl(control.kind) || rowHeight(control) <= label.h) continue;
+        if (i == labelIndex || !isRowControl(control.kind, label.kind) ||
+            rowHeight(control) <= label.h)
+            continue;
         const int overlap = std::min(label.y + label.h, control.y + rowHeight(control)) -
                             std::max(label.y, control.y);
         if (overlap <= 0) continue;
@@ -314,17 +324,20 @@ double layoutDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl,
             icon->SetBitmap(appIconBitmap(iconPixels(rect)));
         window->SetSize(rect);
     }
-    // Labels last: each is centred on its row's control where that now stands.
+    // Labels, check boxes and radio buttons last: each is centred on the control of its
+    // row where that now stands, a label one line high so that its text is centred too.
     for (size_t i = 0; i < count; ++i) {
-        auto* label = dynamic_cast<wxStaticText*>(controls[i]);
-        if (!label || !isLabel(tpl.controls[i].kind)) continue;
+        const ControlKind kind = tpl.controls[i].kind;
+        wxWindow* window = controls[i];
+        const bool label = isLabel(kind) && dynamic_cast<wxStaticText*>(window) != nullptr;
+        if (!window || !(label || isCheckLike(kind))) continue;
         const int row = rowControlOf(tpl, i);
         if (row < 0 || !controls[row]) continue;
         const wxRect target = controls[row]->GetRect();
-        wxRect rect = label->GetRect();
-        rect.height = std::min(rect.height, neededSize(*label).y);
+        wxRect rect = window->GetRect();
+        if (label) rect.height = std::min(rect.height, neededSize(*window).y);
         rect.y = target.y + (target.height - rect.height) / 2;
-        label->SetSize(rect);
+        window->SetSize(rect);
     }
     return scale;
 }

@@ -16,7 +16,8 @@
 // template's proportions. A list's template height is its dropped-down height; closed,
 // it takes its natural height, and it is fitted into the height of a template edit.
 // A label on the row of a taller control (a list, an edit, a check box or a radio
-// button) is centred vertically on that control. Controls are created in template
+// button) is centred vertically on that control, and so is a check box or radio button
+// on the row of a list or an edit. Controls are created in template
 // order, which makes it the tab order. Outside Windows, whose dialog manager does it
 // itself, Enter on a closed drop-down list presses the default button.
 #pragma once

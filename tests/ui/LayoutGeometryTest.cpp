@@ -1,8 +1,9 @@
 // The geometry of both dialogs under the font and scale this run was started with: one
 // scale for the whole dialog, no control overlapping a sibling (a group box holds its
-// own), every control at least its natural size and inside the client area, every label
-// centred on its row, and the large display in proportion to its label. ctest runs it
-// once for each font and scale of a table, through --gtk-font and --gdk-scale.
+// own), every control at least its natural size and inside the client area, every
+// label, check box and radio button centred on its row, and the large display in
+// proportion to its label. ctest runs it once for each font and scale of a table,
+// through --gtk-font and --gdk-scale.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -96,9 +97,9 @@ void expectInsideClientArea(const wxWindow& dialog, const std::vector<wxWindow*>
 }
 
 // The client size and every control's edges are the template's at the font's base
-// units times one scale, not below 1 and no larger than the controls need. Labels that
-// follow their rows and links fitted to their texts keep their template left and right
-// edges only.
+// units times one scale, not below 1 and no larger than the controls need. Labels,
+// check boxes and radio buttons that follow their rows, and links fitted to their texts,
+// keep their template left and right edges only.
 void expectOneScale(const wxWindow& dialog, const res::DialogTemplate& tpl,
                     const std::vector<wxWindow*>& controls) {
     const wxRealPoint units = unitsOf(dialog);
@@ -116,7 +117,10 @@ void expectOneScale(const wxWindow& dialog, const res::DialogTemplate& tpl,
         const wxRect rect = controls[i]->GetRect();
         SCOPED_TRACE(describe(*controls[i]));
         const bool fitted = dynamic_cast<LinkLabel*>(controls[i]) != nullptr;
-        const bool followsRow = dynamic_cast<wxStaticText*>(controls[i]) != nullptr;
+        const bool followsRow = dynamic_cast<wxStaticText*>(controls[i]) != nullptr ||
+                                control.kind == res::ControlKind::CheckBox ||
+                                control.kind == res::ControlKind::CenterCheckBox ||
+                                control.kind == res::ControlKind::Radio;
         const bool list = control.kind == res::ControlKind::List ||
                           control.kind == res::ControlKind::EditableList;
         if (!fitted) {
@@ -147,7 +151,8 @@ protected:
     void TearDown() override { FMOD::testing::reset(); }
 };
 
-// A label and the control on its row, by template position and id.
+// A label (or a check box or radio button) and the control on its row, by template
+// position and id.
 struct Row {
     size_t label;
     int control;
@@ -193,6 +198,8 @@ TEST_F(LayoutGeometry, MainWindow) {
         {12, res::IDC_SAMPLE_RATE},  {13, res::IDC_PAN},         {14, res::IDC_CHANGE_MODE},
         {17, res::IDC_DURATION},     {18, res::IDC_FREQ_FROM},   {20, res::IDC_FREQ_TO},
         {24, res::IDC_DIP_LEVEL},    {26, res::IDC_DIP_SPACING}, {28, res::IDC_DIP_WIDTH},
+        {16, res::IDC_CHANGE_MODE},  {23, res::IDC_DIP_LEVEL},   {31, res::IDC_STEP_TIME},
+        {32, res::IDC_STEP_FREQ},
     };
     for (const Row& row : rows) {
         wxWindow& label = *controls[row.label];
@@ -200,8 +207,10 @@ TEST_F(LayoutGeometry, MainWindow) {
         const wxRect rect = label.GetRect();
         SCOPED_TRACE(describe(label) + " on " + describe(*findControl(dialog, row.control)));
         EXPECT_NEAR(rect.y + rect.height / 2.0, target.y + target.height / 2.0, 1.0);
-        // The label is one line high, so its text is centred too, not only its box.
-        EXPECT_LE(rect.height, std::max(naturalSize(label).y, label.GetTextExtent("Ag").y) + 1);
+        // A label is one line high, so its text is centred too, not only its box.
+        if (dynamic_cast<wxStaticText*>(&label)) {
+            EXPECT_LE(rect.height, std::max(naturalSize(label).y, label.GetTextExtent("Ag").y) + 1);
+        }
     }
 
     // The large display: 33 px in a label 32 dialog units high at the template's own base

@@ -40,7 +40,7 @@ constexpr std::array<res::ControlTemplate, 15> kFixtureControls{{
     {205, ControlKind::List, 5, 40, 60, 50, ""},
     {206, ControlKind::EditableList, 70, 40, 60, 50, ""},
     {207, ControlKind::Edit, 5, 60, 60, 12, "text"},
-    {208, ControlKind::CheckBox, 70, 60, 60, 10, "check"},
+    {208, ControlKind::CheckBox, 5, 86, 60, 10, "check"},
     {209, ControlKind::CenterLabelNoPrefix, 5, 75, 80, 8, "Tom & Jerry"},
     {210, ControlKind::Icon, 100, 75, 20, 20, ""},
     {-1, ControlKind::GroupBox, 2, 2, 130, 35, "group"},
@@ -201,6 +201,19 @@ TEST(TemplateBuilder, LabelIsCentredOnTheTallerControlOfItsRow) {
         EXPECT_LT(text.height, row.height);
         EXPECT_EQ(text.x, controlRect(dialog, controls[label]).x);
     }
+}
+
+TEST(TemplateBuilder, CheckBoxIsCentredOnTheEditOfItsRow) {
+    constexpr std::array<res::ControlTemplate, 2> controls{{
+        {501, ControlKind::Radio, 5, 10, 50, 10, "time"},
+        {502, ControlKind::Edit, 60, 10, 60, 14, ""},
+    }};
+    wxDialog dialog(nullptr, wxID_ANY, "");
+    const auto built = buildDialogControls(dialog, {100, "Steps", 130, 30, controls});
+    const wxRect radio = built[0]->GetRect();
+    const wxRect edit = built[1]->GetRect();
+    EXPECT_NEAR(radio.y + radio.height / 2.0, edit.y + edit.height / 2.0, 1.0);
+    EXPECT_GE(radio.height, naturalSize(*built[0]).y);
 }
 
 TEST(TemplateBuilder, LabelWithoutATallerControlOnItsRowKeepsItsPlace) {
