@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox
   locales fonts-dejavu-core fonts-liberation
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 apt-get update
