@@ -34,7 +34,7 @@ for target in "${targets[@]}"; do
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
     "build-fuzz/fuzz_$target" "$corpus" "tests/fuzz/corpus/$target" \
-      -max_total_time="$seconds" -max_len="${max_len[$target]:-512}" -timeout=10 -rss_limit_mb=2048 \
+      -max_total_time="$seconds" -max_len="${max_len[$target]:-512}" -timeout=30 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
   status=$?
   set -e

@@ -19,6 +19,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/AudioEngine.h"
+#include "engine/WavetableBank.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ const FMOD_RESULT kEngineCodes[] = {
 constexpr int kSlots = 4;
 constexpr int kMaxFiles = 6;
 constexpr int kMaxUpdates = 48;
+constexpr int kMaxDsps = 8;
 
 float hostileFloat(ByteReader& in)
 {
@@ -155,6 +157,14 @@ void checkWav(int fd)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The shared wavetables are built once per process, at their first use; building
+    // them here keeps that from counting against the first input's time limit.
+    quorvel::engine::WavetableBank::instance();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ByteReader in(data, size);
@@ -164,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FMOD::Channel* channels[kSlots] = {};
     std::vector<FMOD::System*> created;
     int updates = 0;
+    int dspsCreated = 0;
 
     while (!in.empty()) {
         const int op = in.byte() % 19;
@@ -193,8 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: {
             const int maxChannels = hostileInt(in);
             const std::uint8_t pathKind = in.byte() % 4;
-            std::string path = pathKind == 0 ? std::string("/nonexistent-dir/quorvel.wav") : files.create();
-            void* driverData = pathKind == 1 || path.empty() ? nullptr : path.data();
+            std::string path = pathKind == 0 ? std::string("/nonexistent-dir/quorvel.wav")
+                               : pathKind == 1 ? std::string()
+                                               : files.create();
+            void* driverData = path.empty() ? nullptr : path.data();
             checked("System_Init", system, FMOD_System_Init(system, maxChannels, FMOD_INIT_NORMAL, driverData));
             break;
         }
@@ -212,6 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8:
+            // The old DSP of the slot may play on; the cap bounds what an update renders.
+            if (dspsCreated++ >= kMaxDsps) break;
             checked("System_CreateDSPByType", system,
                     FMOD_System_CreateDSPByType(system, static_cast<FMOD_DSP_TYPE>(in.pick(kDspTypes)), &dsp));
             break;
