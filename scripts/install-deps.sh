@@ -17,6 +17,8 @@ packages=(
   locales fonts-dejavu-core fonts-liberation
   # the dialogs' layout asks GTK for the natural size of its entries
   libgtk-3-dev
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 apt-get update
