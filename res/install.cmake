@@ -51,6 +51,11 @@ endif()
 foreach(program quorvel quorvel-render)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Every symbol bound at start, so that the loader can make the whole table of
+    # addresses read-only (full RELRO), as Debian's packages are built.
+    if(NOT WIN32)
+      set_property(TARGET ${program} APPEND PROPERTY LINK_OPTIONS LINKER:-z,relro,-z,now)
+    endif()
   endif()
 endforeach()
 

@@ -44,7 +44,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEL_ABOUT_SITE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program plays through ALSA's default device; these plugins lead it to the sound server.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libasound2-plugins)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Quorvel plays a continuous test tone through the sound card and moves its
 frequency between two limits over a chosen time, for checking loudspeakers,
 headphones, rooms and audio chains by ear or with a meter.
@@ -55,5 +55,4 @@ repeated, with optional dips in level near multiples of a chosen spacing, and
 shows the current frequency in large type. The window's texts are in Russian.")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_OUTPUT_FILE_PREFIX package)
 include(CPack)

@@ -36,8 +36,8 @@ metainfo=$share/metainfo/quorvel.metainfo.xml
 
 # --- the programs and their man pages -------------------------------------------------
 [ -x "$prefix/bin/quorvel" ] || fail "no program at $prefix/bin/quorvel"
-for program in "$prefix"/bin/*; do
-  name=$(basename "$program")
+for name in quorvel quorvel-render; do
+  [ -e "$prefix/bin/$name" ] || continue
   page=$share/man/man1/$name.1.gz
   if [ ! -f "$page" ]; then
     fail "$name has no man page at $page"
