@@ -30,14 +30,9 @@ printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 1 150); do
-  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Quorvel ] && window=$w
-  done
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+# The main window, by the program's process and its title (an ASCII one, which
+# xdotool's name search matches).
+window=$(timeout 15 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvel$' 2>/dev/null | head -1)
 [ -n "$window" ] || { cat "$work/program.log"; fail "the main window did not appear"; }
 
 # WM_CLASS(STRING) = "instance", "class"
