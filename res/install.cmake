@@ -7,15 +7,7 @@ include(GNUInstallDirs)
 # and the Debian changelog.
 set(QUORVEL_RELEASE_DATE 2026-12-19)
 
-# The maker's texts come from res/about/about.cmake; these defaults hold without it.
-foreach(pair "QUORVEL_ABOUT_AUTHOR_NAME=Quorvel developers"
-             "QUORVEL_ABOUT_MAILBOX=support@example.org"
-             "QUORVEL_ABOUT_SITE=https://www.example.org/")
-  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${pair}")
-  if(NOT DEFINED ${CMAKE_MATCH_1})
-    set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-  endif()
-endforeach()
+# The maker's texts are the cache variables of res/about/about.cmake.
 set(QUORVEL_SCREENSHOT_URL "${QUORVEL_ABOUT_SITE}screenshots/main-window.png" CACHE STRING
   "Web address of the main window's screenshot (docs/screenshot.png) for the AppStream data")
 
@@ -59,8 +51,8 @@ foreach(program quorvel quorvel-render)
   endif()
 endforeach()
 
-# The rest belongs to desktops of the free systems; Windows takes its icon and version
-# data from the executable's resources.
+# The rest is for the desktops of Linux and its kind; Windows takes the icon and the
+# version data from the executable's resources.
 if(WIN32)
   return()
 endif()
@@ -98,8 +90,10 @@ foreach(page ${quorvel_man_pages})
     DEPENDS ${page})
   list(APPEND quorvel_man_archives ${page}.gz)
 endforeach()
-add_custom_target(quorvel_man_pages ALL DEPENDS ${quorvel_man_archives})
-install(FILES ${quorvel_man_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(quorvel_man_archives)
+  add_custom_target(quorvel_man_pages ALL DEPENDS ${quorvel_man_archives})
+  install(FILES ${quorvel_man_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # --- the desktop entry, the AppStream data and the icons ------------------------------
 if(TARGET quorvel)
