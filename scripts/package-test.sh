@@ -55,8 +55,10 @@ step "the installed quorvel under Xvfb with a private sound server"
 bash tests/e2e/run-e2e.sh "$(command -v quorvel)" "$build/tests/e2e/quorvel_e2e_check" ||
   fail "the installed quorvel failed its end-to-end run (status $?)"
 
-if command -v quorvel-render >/dev/null; then
+if grep -qx /usr/bin/quorvel-render "$work/files"; then
   step "the installed quorvel-render"
+  [ "$(command -v quorvel-render)" = /usr/bin/quorvel-render ] ||
+    fail "quorvel-render is not on PATH from /usr/bin"
   out=$work/tone.wav
   quorvel-render --waveform sine --mode constant --from 1000 --length 0.5 "$out" ||
     fail "quorvel-render failed (status $?)"
