@@ -69,11 +69,12 @@ if(TARGET quorvel-render)
   find_program(QUORVEL_HELP2MAN help2man)
   if(QUORVEL_HELP2MAN)
     # help2man dates the page from SOURCE_DATE_EPOCH: the release date, not the build's.
+    # Under a locale without UTF-8 it turns the help's Russian labels into question marks.
     execute_process(COMMAND date -u -d "${QUORVEL_RELEASE_DATE}" +%s
       OUTPUT_VARIABLE quorvel_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
     add_custom_command(OUTPUT ${quorvel_data_dir}/quorvel-render.1
       COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${quorvel_release_epoch}
-        ${QUORVEL_HELP2MAN} --no-info --no-discard-stderr
+        ${QUORVEL_HELP2MAN} --no-info --no-discard-stderr --locale=C.UTF-8
         --name "write test tones and sweeps to sound files"
         --output ${quorvel_data_dir}/quorvel-render.1 $<TARGET_FILE:quorvel-render>
       DEPENDS quorvel-render

@@ -47,6 +47,7 @@ for name in quorvel quorvel-render; do
   MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/$name.txt" 2>"$work/$name.err"
   [ -s "$work/$name.err" ] && fail "the man page of $name has faults: $(cat "$work/$name.err")"
   grep -q "^NAME" "$work/$name.txt" || fail "the man page of $name has no NAME section"
+  grep -q '???' "$work/$name.txt" && fail "the man page of $name has text lost to question marks"
   grep -Eq "^ +$name - " "$work/$name.txt" || fail "the man page of $name does not name it"
 done
 
