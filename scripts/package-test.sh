@@ -6,6 +6,7 @@
 # Usage: scripts/package-test.sh [BUILD_DIR]   (default build/, as scripts/build.sh makes it)
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "package-test.sh: run it as root, or install sudo" >&2; exit 1; }
   exec sudo -- "$(readlink -f "$0")" "$@"
 fi
 cd "$(dirname "$0")/.."
