@@ -1,5 +1,5 @@
-// The outputs without a device: the no-sound clock, the real-time WAV writer and
-// the offline WAV writer.
+// The outputs without a device: the no-sound clock, the real-time writer and the
+// offline writer. The writers' files go through SoundFileWriter (libsndfile).
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Output.h"
-#include "engine/WavFile.h"
+#include "engine/SoundFileWriter.h"
 
 namespace quorvel::engine {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr int kDefaultBlockFrames = 256;
 
 // What the outputs without a device share: the mix rate, one block's buffer and,
-// for the writers, the WAV file. Opening allocates the block and opens the file.
+// for the writers, the sound file. Opening allocates the block and opens the file.
 class BlockOutput : public Output {
 public:
     double rate() const noexcept override { return m_rate; }
@@ -32,8 +32,7 @@ protected:
             if (!config.path) {
                 return FMOD_ERR_INVALID_PARAM;
             }
-            if (!m_file.open(config.path, m_rate)) {
-                m_file.finish();
+            if (!m_file.open(config.path, m_rate, config.encoding)) {
                 return FMOD_ERR_FILE_BAD;
             }
         }
@@ -48,11 +47,11 @@ protected:
     int m_rate = 48000;
     int m_blockFrames = kDefaultBlockFrames;
     std::vector<float> m_block;
-    WavFile m_file;
+    SoundFileWriter m_file;
 };
 
 // Mixes one block per block period on its own thread, paced by the steady clock,
-// and hands it to the WAV file when there is one. A late thread catches up, so the
+// and hands it to the file when there is one. A late thread catches up, so the
 // frames mixed follow the elapsed time; after a stall of more than a second it
 // starts its clock afresh instead of bursting.
 class ClockedOutput final : public BlockOutput {

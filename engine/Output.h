@@ -1,5 +1,5 @@
 // The outputs a system mixes into: the default sound device (PortAudio), nothing
-// (a real-time clock that discards), or a WAV file (real time, or one block per
+// (a real-time clock that discards), or a sound file (real time, or one block per
 // update for deterministic renders).
 //
 // Threads: every member on the engine's calling thread. Real-time outputs call
@@ -10,6 +10,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/Mixer.h"
+#include "engine/SoundFileWriter.h"
 
 namespace quorvel::engine {
 
@@ -17,7 +18,8 @@ struct OutputConfig {
     int softwareRate = 48000;   // Hz, for the outputs without a device
     int blockFrames = 0;        // frames per mix block; 0: the output's default
     int blockCount = 2;         // blocks of device buffering
-    const char* path = nullptr; // WAV file, for the writers
+    const char* path = nullptr; // the file, for the writers (".flac": FLAC, else WAV)
+    SampleEncoding encoding = SampleEncoding::Float32;  // the writers' samples
 };
 
 class Output {

@@ -15,6 +15,9 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox
   locales fonts-dejavu-core fonts-liberation
+  # sound files (the engine's writers, quorvel-render, the tests' reader) and the
+  # command line of quorvel-render
+  libsndfile1-dev libcli11-dev
 )
 
 apt-get update

@@ -257,8 +257,8 @@ TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
         const WavData wav = readWav(path);
         ASSERT_TRUE(wav.valid) << wav.error;
         EXPECT_EQ(wav.frames(), static_cast<std::size_t>(7 * block)) << block;
-        EXPECT_EQ(wav.formatTag, 3);
-        EXPECT_EQ(wav.bitsPerSample, 32);
+        EXPECT_EQ(wav.container, "wav");
+        EXPECT_EQ(wav.encoding, "f32");
         EXPECT_EQ(wav.sampleRate, 48000);
         EXPECT_EQ(peak(wav.samples, 0, wav.samples.size()), 0.0) << "nothing audible played";
         std::filesystem::remove(path);
