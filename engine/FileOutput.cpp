@@ -1,6 +1,7 @@
 // The outputs without a device: the no-sound clock, the real-time writer and the
 // offline writer. The writers' files go through SoundFileWriter (libsndfile).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -124,7 +125,10 @@ class OfflineWavOutput final : public BlockOutput {
 public:
     ~OfflineWavOutput() override { stop(); }
 
-    FMOD_RESULT open(const OutputConfig& config) override { return openBlocks(config, true); }
+    FMOD_RESULT open(const OutputConfig& config) override {
+        m_maxFrames = config.maxFrames;
+        return openBlocks(config, true);
+    }
 
     FMOD_RESULT start(Mixer& mixer) override {
         m_mixer = &mixer;
@@ -144,11 +148,20 @@ public:
             return FMOD_OK;
         }
         m_mixer->mix(m_block.data(), m_blockFrames);
-        return m_file.write(m_block.data(), m_blockFrames) ? FMOD_OK : FMOD_ERR_FILE_BAD;
+        int frames = m_blockFrames;
+        if (m_maxFrames > 0) {
+            const std::uint64_t room = m_maxFrames - std::min(m_maxFrames, m_file.framesWritten());
+            frames = static_cast<int>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(frames)));
+            if (frames == 0) {
+                return FMOD_OK;
+            }
+        }
+        return m_file.write(m_block.data(), frames) ? FMOD_OK : FMOD_ERR_FILE_BAD;
     }
 
 private:
     Mixer* m_mixer = nullptr;
+    std::uint64_t m_maxFrames = 0;
 };
 
 }  // namespace

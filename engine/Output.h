@@ -6,6 +6,7 @@
 // Mixer::mix on their own thread between start() and stop().
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/AudioEngine.h"
@@ -20,6 +21,7 @@ struct OutputConfig {
     int blockCount = 2;         // blocks of device buffering
     const char* path = nullptr; // the file, for the writers (".flac": FLAC, else WAV)
     SampleEncoding encoding = SampleEncoding::Float32;  // the writers' samples
+    std::uint64_t maxFrames = 0;  // the offline writer writes no more than this (0: no limit)
 };
 
 class Output {

@@ -36,14 +36,36 @@ int subtypeOf(SampleEncoding encoding) {
     return SF_FORMAT_FLOAT;
 }
 
-int bitsOf(SampleEncoding encoding) { return encoding == SampleEncoding::Pcm16 ? 16 : 24; }
-
 // One 64-bit draw of the splitmix64 generator: fast, and far better than the dither needs.
 std::uint64_t nextNoise(std::uint64_t& state) noexcept {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+
+// TPDF dither: the sum of two independent uniform values of one step each, so the
+// error is triangular over +-1 step and carries no trace of the signal. Each sample
+// is rounded to the nearest step of `bits` bits, clipped to the format's range and
+// shifted left by `shift` (24-bit samples go to libsndfile in the top bits of an int,
+// which it cuts exactly).
+template <typename Sample>
+void quantise(const float* in, Sample* out, std::size_t n, int bits, int shift, std::uint64_t& noise) noexcept {
+    const double scale = std::ldexp(1.0, bits - 1);
+    const auto lowest = static_cast<std::int64_t>(-scale);
+    const auto highest = static_cast<std::int64_t>(scale) - 1;
+    // Adding the bias keeps the value positive, so truncating it is the floor.
+    constexpr double kBias = 0x1p25;
+    for (std::size_t i = 0; i < n; ++i) {
+        // The two halves of one draw are the two uniform values, in 2^-32 steps.
+        const std::uint64_t r = nextNoise(noise);
+        const std::int64_t triangle =
+            static_cast<std::int64_t>(r & 0xFFFFFFFFu) + static_cast<std::int64_t>(r >> 32) - (1LL << 32);
+        const double v = static_cast<double>(in[i]) * scale + static_cast<double>(triangle) * 0x1p-32;
+        std::int64_t q = static_cast<std::int64_t>(v + (0.5 + kBias)) - static_cast<std::int64_t>(kBias);
+        q = std::clamp(q, lowest, highest);  // the mixer's output is finite and within +-1
+        out[i] = static_cast<Sample>(static_cast<std::uint32_t>(q) << shift);
+    }
 }
 
 }  // namespace
@@ -70,13 +92,9 @@ bool SoundFileWriter::open(const char* path, int sampleRate, SampleEncoding enco
         return false;
     }
     try {
-        if (encoding == SampleEncoding::Float32) {
-            m_floats.assign(kBufferFrames * kChannels, 0.0f);
-            m_ints.clear();
-        } else {
-            m_ints.assign(kBufferFrames * kChannels, 0);
-            m_floats.clear();
-        }
+        m_floats.assign(encoding == SampleEncoding::Float32 ? kBufferFrames * kChannels : 0, 0.0f);
+        m_shorts.assign(encoding == SampleEncoding::Pcm16 ? kBufferFrames * kChannels : 0, 0);
+        m_ints.assign(encoding == SampleEncoding::Pcm24 ? kBufferFrames * kChannels : 0, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -108,22 +126,10 @@ bool SoundFileWriter::write(const float* stereo, int frames) noexcept {
         if (m_encoding == SampleEncoding::Float32) {
             std::memcpy(m_floats.data() + m_buffered, stereo, n * sizeof(float));
         } else {
-            // TPDF dither: the sum of two independent uniform values of one step each,
-            // so the error is triangular over +-1 step and carries no trace of the
-            // signal. Rounded to the nearest step, clipped to the format's range, and
-            // placed in the top bits of a 32-bit word, which libsndfile cuts exactly.
-            const int bits = bitsOf(m_encoding);
-            const double scale = std::ldexp(1.0, bits - 1);
-            const double top = scale - 1.0;
-            const int shift = 32 - bits;
-            int* out = m_ints.data() + m_buffered;
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint64_t r = nextNoise(m_noise);
-                const double u1 = static_cast<double>(r >> 40) * 0x1p-24;
-                const double u2 = static_cast<double>((r >> 16) & 0xFFFFFFu) * 0x1p-24;
-                double q = std::floor(static_cast<double>(stereo[i]) * scale + (u1 + u2 - 1.0) + 0.5);
-                q = std::clamp(q, -scale, top);  // a NaN never reaches here: the mixer's output is finite
-                out[i] = static_cast<int>(static_cast<unsigned>(static_cast<int>(q)) << shift);
+            if (m_encoding == SampleEncoding::Pcm16) {
+                quantise(stereo, m_shorts.data() + m_buffered, n, 16, 0, m_noise);
+            } else {
+                quantise(stereo, m_ints.data() + m_buffered, n, 24, 8, m_noise);
             }
         }
         m_buffered += n;
@@ -143,8 +149,12 @@ bool SoundFileWriter::flush() noexcept {
     if (frames == 0 || m_failed) {
         return !m_failed;
     }
-    const sf_count_t written = m_encoding == SampleEncoding::Float32 ? sf_writef_float(m_file, m_floats.data(), frames)
-                                                                    : sf_writef_int(m_file, m_ints.data(), frames);
+    sf_count_t written = 0;
+    switch (m_encoding) {
+    case SampleEncoding::Float32: written = sf_writef_float(m_file, m_floats.data(), frames); break;
+    case SampleEncoding::Pcm16: written = sf_writef_short(m_file, m_shorts.data(), frames); break;
+    case SampleEncoding::Pcm24: written = sf_writef_int(m_file, m_ints.data(), frames); break;
+    }
     if (written != frames) {
         m_failed = true;
     }

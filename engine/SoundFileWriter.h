@@ -45,7 +45,8 @@ private:
     bool m_failed = false;
     std::uint64_t m_frames = 0;
     std::vector<float> m_floats;  // buffered frames, for float32
-    std::vector<int> m_ints;      // buffered frames, quantised, for PCM
+    std::vector<short> m_shorts;  // buffered frames, quantised, for 16-bit PCM
+    std::vector<int> m_ints;      // buffered frames, quantised, for 24-bit PCM (in the top bits)
     std::size_t m_buffered = 0;   // samples in the buffer in use
     std::uint64_t m_noise = 0;    // the dither's generator state
 };
