@@ -36,35 +36,45 @@ int subtypeOf(SampleEncoding encoding) {
     return SF_FORMAT_FLOAT;
 }
 
-// One 64-bit draw of the splitmix64 generator: fast, and far better than the dither needs.
-std::uint64_t nextNoise(std::uint64_t& state) noexcept {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+// The dither's noise: kLanes independent xorshift32 generators, stepped together so
+// that the compiler steps them in vector registers. Two draws make one sample's
+// triangular value; the generators' quality is far beyond what dither needs.
+constexpr std::size_t kLanes = SoundFileWriter::kNoiseLanes;
+constexpr std::size_t kSamplesPerStep = kLanes / 2;
+
+void stepNoise(std::uint32_t* lanes) noexcept {
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        std::uint32_t x = lanes[l];
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        lanes[l] = x;
+    }
 }
 
-// TPDF dither: the sum of two independent uniform values of one step each, so the
-// error is triangular over +-1 step and carries no trace of the signal. Each sample
-// is rounded to the nearest step of `bits` bits, clipped to the format's range and
-// shifted left by `shift` (24-bit samples go to libsndfile in the top bits of an int,
-// which it cuts exactly).
+// TPDF dither: the difference of two independent uniform values of one step each, so
+// the error is triangular over +-1 step and carries no trace of the signal. Each
+// sample is rounded to the nearest step of `bits` bits, clipped to the format's range
+// and shifted left by `shift` (24-bit samples go to libsndfile in the top bits of an
+// int, which it cuts exactly).
 template <typename Sample>
-void quantise(const float* in, Sample* out, std::size_t n, int bits, int shift, std::uint64_t& noise) noexcept {
+void quantise(const float* in, Sample* out, std::size_t n, int bits, int shift, std::uint32_t* lanes) noexcept {
     const double scale = std::ldexp(1.0, bits - 1);
-    const auto lowest = static_cast<std::int64_t>(-scale);
-    const auto highest = static_cast<std::int64_t>(scale) - 1;
+    const auto lowest = static_cast<std::int32_t>(-scale);
+    const auto highest = static_cast<std::int32_t>(scale) - 1;
     // Adding the bias keeps the value positive, so truncating it is the floor.
     constexpr double kBias = 0x1p25;
-    for (std::size_t i = 0; i < n; ++i) {
-        // The two halves of one draw are the two uniform values, in 2^-32 steps.
-        const std::uint64_t r = nextNoise(noise);
-        const std::int64_t triangle =
-            static_cast<std::int64_t>(r & 0xFFFFFFFFu) + static_cast<std::int64_t>(r >> 32) - (1LL << 32);
-        const double v = static_cast<double>(in[i]) * scale + static_cast<double>(triangle) * 0x1p-32;
-        std::int64_t q = static_cast<std::int64_t>(v + (0.5 + kBias)) - static_cast<std::int64_t>(kBias);
-        q = std::clamp(q, lowest, highest);  // the mixer's output is finite and within +-1
-        out[i] = static_cast<Sample>(static_cast<std::uint32_t>(q) << shift);
+    for (std::size_t i = 0; i < n; i += kSamplesPerStep) {
+        stepNoise(lanes);
+        const std::size_t count = std::min(kSamplesPerStep, n - i);
+        for (std::size_t j = 0; j < count; ++j) {
+            const double triangle = (static_cast<double>(lanes[j]) - static_cast<double>(lanes[j + kSamplesPerStep])) * 0x1p-32;
+            const double v = static_cast<double>(in[i + j]) * scale + triangle + (0.5 + kBias);
+            const std::int32_t q = static_cast<std::int32_t>(v) - static_cast<std::int32_t>(kBias);
+            // The mixer's output is finite and within +-1; only the dither can cross the ends.
+            const std::int32_t clipped = q < lowest ? lowest : (q > highest ? highest : q);
+            out[i + j] = static_cast<Sample>(static_cast<std::uint32_t>(clipped) << shift);
+        }
     }
 }
 
@@ -111,7 +121,10 @@ bool SoundFileWriter::open(const char* path, int sampleRate, SampleEncoding enco
     m_failed = false;
     m_frames = 0;
     m_buffered = 0;
-    m_noise = 0x5155'4F52'5645'4C31ull;  // a fixed seed: the same render gives the same file
+    // A fixed seed, so that the same render gives the same file; no lane may be 0.
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        m_noise[l] = 0x9E3779B9u * static_cast<std::uint32_t>(l + 1);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 // gathered in a buffer of its own and handed to libsndfile in large writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,8 @@ enum class SampleEncoding { Float32, Pcm16, Pcm24 };
 
 class SoundFileWriter {
 public:
+    static constexpr std::size_t kNoiseLanes = 16;
+
     SoundFileWriter() = default;
     ~SoundFileWriter();
     SoundFileWriter(const SoundFileWriter&) = delete;
@@ -48,7 +51,7 @@ private:
     std::vector<short> m_shorts;  // buffered frames, quantised, for 16-bit PCM
     std::vector<int> m_ints;      // buffered frames, quantised, for 24-bit PCM (in the top bits)
     std::size_t m_buffered = 0;   // samples in the buffer in use
-    std::uint64_t m_noise = 0;    // the dither's generator state
+    std::uint32_t m_noise[kNoiseLanes] = {};  // the dither's generators
 };
 
 }  // namespace quorvel::engine
