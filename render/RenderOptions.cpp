@@ -139,43 +139,45 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         "  quorvel-render --mode constant --from 1000 --level 10 --length 30 --format s16 cal-1k-20dBFS.wav\n"
         "  quorvel-render --mode stepped --step-freq 500 --from 500 --to 8500 --duration 16 --no-cyclic --format s16 steps.flac");
 
-    app.add_option("OUTPUT", output, "The file to write: .wav (RF64 past 4 GiB) or .flac")->required();
+    app.add_option("OUTPUT", output, "The file to write: .wav (RF64 past 4 GiB) or .flac")->required()->type_name("FILE");
     app.add_option("--waveform", waveform, "Форма сигнала: " + names(kWaveformNames))
         ->check(CLI::IsMember(std::vector<std::string>(kWaveformNames.begin(), kWaveformNames.end())))
-        ->capture_default_str();
-    app.add_option("--level", c.level, "Уровень сигнала, %")->capture_default_str();
-    app.add_option("--pan", c.pan, "Сдвиг (pan), -1 (left) to 1 (right)")->capture_default_str();
+        ->type_name("NAME")->capture_default_str();
+    app.add_option("--level", c.level, "Уровень сигнала, %")->type_name("PERCENT")->capture_default_str();
+    app.add_option("--pan", c.pan, "Сдвиг (pan), -1 (left) to 1 (right)")->type_name("PAN")->capture_default_str();
     app.add_option("--mode", mode, "Изменение частоты: " + names(kModeNames))
         ->check(CLI::IsMember(std::vector<std::string>(kModeNames.begin(), kModeNames.end())))
-        ->capture_default_str();
+        ->type_name("NAME")->capture_default_str();
     app.add_option("--from", c.freqFrom, "Частота от, Гц: the start frequency (the constant tone's frequency)")
-        ->capture_default_str();
-    app.add_option("--to", c.freqTo, "Частота до, Гц: the end frequency")->capture_default_str();
-    app.add_option("--duration", c.duration, "За время, сек: the time of one sweep, s")->capture_default_str();
+        ->type_name("HZ")->capture_default_str();
+    app.add_option("--to", c.freqTo, "Частота до, Гц: the end frequency")->type_name("HZ")->capture_default_str();
+    app.add_option("--duration", c.duration, "За время, сек: the time of one sweep, s")->type_name("SECONDS")->capture_default_str();
     app.add_flag("--cyclic,!--no-cyclic", c.cyclicChecked,
                  std::string("Циклически: repeat the sweep (default: ") + (c.cyclicChecked ? "on" : "off") + ")");
     app.add_flag("--dips,!--no-dips", c.dipsChecked,
                  std::string("Генерировать провалы: dips in smooth sweeps (default: ") + (c.dipsChecked ? "on" : "off") +
                      ")");
-    app.add_option("--dip-level", c.dipLevel, "До уровня, %: the level inside a dip")->capture_default_str();
+    app.add_option("--dip-level", c.dipLevel, "До уровня, %: the level inside a dip")->type_name("PERCENT")->capture_default_str();
     app.add_option("--dip-spacing", c.dipSpacing, "С шагом частот, Гц: a dip at every multiple of this")
-        ->capture_default_str();
+        ->type_name("HZ")->capture_default_str();
     app.add_option("--dip-width", c.dipWidth, "Область провала +/-, Гц: the full width of each dip")
-        ->capture_default_str();
+        ->type_name("HZ")->capture_default_str();
     CLI::Option* stepTime =
         app.add_option("--step-time", c.stepTime, "Ступеньки с шагом времени, мс: steps of this time (the default kind)")
-            ->capture_default_str();
+            ->type_name("MS")->capture_default_str();
     CLI::Option* stepFreq =
         app.add_option("--step-freq", c.stepFreq, "Ступеньки с шагом частоты, Гц: steps of this height instead")
-            ->capture_default_str();
+            ->type_name("HZ")->capture_default_str();
     stepTime->excludes(stepFreq);
     app.add_option("--length", length,
-                   "The file's length, s (default: one sweep's duration; required for cyclic sweeps and constant tones)");
+                   "The file's length, s (default: one sweep's duration; required for cyclic sweeps and constant tones)")
+        ->type_name("SECONDS");
     app.add_option("--rate", c.sampleRate, "Частота оцифровки, Гц: the file's sample rate and the engine's mix rate")
-        ->capture_default_str();
+        ->type_name("HZ")->capture_default_str();
     app.add_option("--format", format, "Samples: f32 (the default for WAV), s16 or s24 (the default for FLAC); "
                                        "s16 and s24 are TPDF dithered")
-        ->check(CLI::IsMember({"f32", "s16", "s24"}));
+        ->check(CLI::IsMember({"f32", "s16", "s24"}))
+        ->type_name("FORMAT");
     app.add_flag("-q,--quiet", quiet, "No progress bar");
 
     try {

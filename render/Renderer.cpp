@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -51,10 +52,15 @@ std::string number(double value) {
 }
 
 std::string refusedBy(FMOD_RESULT result) {
-    return "(FMOD error " + std::to_string(result) + ": " + FMOD_ErrorString(result) + ")";
+    std::string text = FMOD_ErrorString(result);
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return "(FMOD error " + std::to_string(result) + ": " + text + ")";
 }
 
-// The render proper, on an open engine; `fail` records why it stops.
+// The render proper, on an open engine: the worker's start sequence, then one pass
+// of the worker's loop per block.
 class Render {
 public:
     Render(const RenderJob& job, AudioEngineMembers& engine) : m_job(job), m_engine(engine) {}
@@ -213,8 +219,13 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
     RenderOutcome outcome;
     if (!openAudioEngine(engine, sink, choice)) {
         if (engine.m_result == FMOD_ERR_FILE_BAD) {
+            std::string ext = fs::path(target).extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const bool flac = ext == ".flac";
             outcome = {Status::WriteFailed, "cannot create a file in the folder of '" + target +
-                                                "' (missing, not a folder, or not writable)"};
+                                                "' (missing, not a folder, or not writable" +
+                                                (flac ? ", or this build writes no FLAC)" : ")")};
         } else {
             outcome = {Status::WriteFailed, "the engine did not open: " + sink.line()};
         }
