@@ -128,24 +128,27 @@ TEST(RenderErrors, HelpAndVersionExitWith0OnStdout) {
 TEST(RenderErrors, AnInterruptLeavesNoPartialFile) {
     ScratchDir dir;
     std::string binary = renderBinary();
-    std::vector<std::string> args = {binary, "--mode", "constant", "--length", "100000", "--format", "s16",
+    std::vector<std::string> args = {binary, "--mode", "constant", "--length", "3000", "--format", "s16",
                                      dir.file("long.wav")};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    // Wait until the partial file exists and grows, then interrupt.
+    // Wait until the partial file exists, let it grow, then interrupt; the render is
+    // interrupted whatever the checks find.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (dir.entries().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_EQ(dir.entries().size(), 1u);
-    EXPECT_NE(dir.entries()[0], "long.wav") << "written under a temporary name";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::string> during = dir.entries();
     kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_NE(during[0], "long.wav") << "written under a temporary name";
+    EXPECT_EQ(during[0].rfind(".long.partial-", 0), 0u) << during[0];
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_TRUE(dir.entries().empty());

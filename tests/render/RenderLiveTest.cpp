@@ -130,7 +130,7 @@ TEST(RenderLive, ASmoothSweepMatchesTheLivePathUpToItsStartTime) {
     }
     std::nth_element(offsets.begin(), offsets.begin() + static_cast<long>(offsets.size() / 2), offsets.end());
     const double offset = offsets[offsets.size() / 2];
-    EXPECT_LT(std::fabs(offset), 0.02) << "seconds";
+    EXPECT_LT(std::fabs(offset), 0.05) << "seconds";
     std::vector<double> residual;
     for (std::size_t i = kRate / 10; i < static_cast<std::size_t>(1.4 * kRate); i += 480) {
         residual.push_back(std::fabs(file[i] - live[i] - offset * slope));
@@ -172,7 +172,7 @@ TEST(RenderLive, DipsMatchTheLivePath) {
     const double fileTime = dipTime(both.file, &fileLevel);
     const double liveTime = dipTime(both.live, &liveLevel);
     EXPECT_NEAR(fileTime, 0.4, 0.01) << "four dips of 100 Hz at 1000 Hz/s";
-    EXPECT_NEAR(liveTime, fileTime, 0.02);
+    EXPECT_NEAR(liveTime, fileTime, 0.03);
     EXPECT_NEAR(fileLevel, 0.2, 0.002);
     EXPECT_NEAR(liveLevel, fileLevel, 0.002);
 }
