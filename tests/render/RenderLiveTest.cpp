@@ -101,19 +101,46 @@ BothPaths renderBoth(std::vector<std::string> args, double seconds) {
     return both;
 }
 
-TEST(RenderLive, AConstantSquareMatchesTheLivePath) {
-    const BothPaths both =
-        renderBoth({"--waveform", "square", "--mode", "constant", "--from", "1000.37", "--level", "50", "--length", "1.3"},
-                   1.3);
+class RenderLiveTone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RenderLiveTone, AConstantToneMatchesTheLivePath) {
+    const std::string waveform = GetParam();
+    const BothPaths both = renderBoth(
+        {"--waveform", waveform, "--mode", "constant", "--from", "1000.37", "--level", "50", "--length", "1.3"}, 1.3);
     const std::vector<double> file = slice(both.file, 0.3, 0.68);
     const std::vector<double> live = slice(both.live, 0.3, 0.68);
     ASSERT_FALSE(file.empty() || live.empty());
+    if (waveform == "noise") {
+        auto rms = [](const std::vector<double>& x) {
+            double sum = 0.0;
+            for (double v : x) sum += v * v;
+            return std::sqrt(sum / static_cast<double>(x.size()));
+        };
+        EXPECT_NEAR(rms(file), rms(live), 0.02 * rms(live));
+        const std::vector<double> fileBands = q::bandLevelsDb(file, 8);
+        const std::vector<double> liveBands = q::bandLevelsDb(live, 8);
+        for (std::size_t b = 0; b < fileBands.size(); ++b) {
+            EXPECT_NEAR(fileBands[b], liveBands[b], 1.0) << "band " << b;
+        }
+        return;
+    }
     const double f0 = 1000.37f;
     EXPECT_NEAR(q::measureFrequency(file, kRate, f0), q::measureFrequency(live, kRate, f0), 1e-3);
     EXPECT_NEAR(q::toneAmplitude(file, kRate, f0), q::toneAmplitude(live, kRate, f0), 1e-4);
-    EXPECT_LT(q::awayFromHarmonicsDb(file, kRate, f0), -115.0);
-    EXPECT_LT(q::awayFromHarmonicsDb(live, kRate, f0), -115.0);
+    if (waveform == "sine") {
+        EXPECT_LT(q::thdPlusNoiseDb(file, kRate, f0), -130.0);
+        EXPECT_LT(q::thdPlusNoiseDb(live, kRate, f0), -130.0);
+    } else {
+        EXPECT_LT(q::awayFromHarmonicsDb(file, kRate, f0), -115.0);
+        EXPECT_LT(q::awayFromHarmonicsDb(live, kRate, f0), -115.0);
+        // The same shape: the third harmonic at the same level in both.
+        EXPECT_NEAR(q::toneAmplitude(file, kRate, 3 * f0), q::toneAmplitude(live, kRate, 3 * f0), 1e-4);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Waveforms, RenderLiveTone,
+                         ::testing::Values("sine", "square", "sawtooth", "triangle", "noise"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(RenderLive, ASmoothSweepMatchesTheLivePathUpToItsStartTime) {
     const BothPaths both = renderBoth({"--from", "500", "--to", "2500", "--duration", "1.5", "--no-cyclic"}, 2.0);
@@ -137,6 +164,20 @@ TEST(RenderLive, ASmoothSweepMatchesTheLivePathUpToItsStartTime) {
     }
     std::nth_element(residual.begin(), residual.begin() + static_cast<long>(residual.size() / 2), residual.end());
     EXPECT_LT(residual[residual.size() / 2], 2.0) << "Hz";
+}
+
+TEST(RenderLive, StepsOfTimeMatchTheLivePath) {
+    const BothPaths both = renderBoth({"--mode", "stepped", "--from", "600", "--to", "1600", "--step-time", "400",
+                                       "--duration", "2", "--no-cyclic"},
+                                      2.5);
+    for (int k = 0; k < 5; ++k) {
+        const std::vector<double> file = slice(both.file, 0.4 * k + 0.1, 0.2);
+        const std::vector<double> live = slice(both.live, 0.4 * k + 0.1, 0.2);
+        ASSERT_FALSE(file.empty() || live.empty());
+        const double expected = 600.0 + 200.0 * k;
+        EXPECT_NEAR(q::measureFrequency(file, kRate, expected), expected, 0.01) << k;
+        EXPECT_NEAR(q::measureFrequency(live, kRate, expected), expected, 0.01) << k;
+    }
 }
 
 TEST(RenderLive, StepsOfFrequencyMatchTheLivePath) {
