@@ -140,8 +140,11 @@ public:
                     const FMOD_RESULT rateResult = FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, point.rate);
                     const FMOD_RESULT volumeResult = FMOD_Channel_SetVolume(channel, point.volume);
                     if (rateResult != FMOD_OK || volumeResult != FMOD_OK) {
+                        const bool stepped = s.mode == static_cast<std::int32_t>(SweepMode::Stepped);
                         return {Status::BadInput,
-                                "--from, --to, --duration: at " + number(t) + " s the schedule gives " +
+                                std::string(stepped ? "--from, --to, --duration, --step-time or --step-freq"
+                                                    : "--from, --to, --duration") +
+                                    ": at " + number(t) + " s the schedule gives " +
                                     number(point.rate) + " Hz at volume " + number(point.volume) +
                                     ", which the engine refuses " + refusedBy(rateResult ? rateResult : volumeResult)};
                     }
