@@ -33,6 +33,9 @@ packages=(
   # class and the package
   help2man file dpkg-dev
   desktop-file-utils appstream lintian librsvg2-bin x11-utils
+  # sound files (the engine's writers, quorvel-render, the tests' reader) and the
+  # command line of quorvel-render
+  libsndfile1-dev libcli11-dev
 )
 
 apt-get update
