@@ -20,6 +20,7 @@
 #include "FuzzSupport.h"
 #include "engine/AudioEngine.h"
 #include "engine/WavetableBank.h"
+#include "support/WavReader.h"
 
 namespace {
 
@@ -113,46 +114,21 @@ struct MemoryFiles {
     }
 };
 
-std::uint32_t le32(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// A finished float32 stereo WAV file: its chunks fill it exactly, and every sample of
-// its data is finite and within [-1, 1].
+// A finished float32 stereo WAV file whose header agrees with its length, and every
+// sample of its data finite and within [-1, 1].
 void checkWav(int fd)
 {
-    const off_t length = lseek(fd, 0, SEEK_END);
-    if (length <= 0) return;  // an init that failed before writing anything
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
-    if (pread(fd, bytes.data(), bytes.size(), 0) != length) fail("reading a WAV file back failed");
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        fail("a WAV file lacks its RIFF header");
+    if (lseek(fd, 0, SEEK_END) <= 0) return;  // an init that failed before writing anything
+    std::string error;
+    const auto wav = quorvel::testsupport::readWav("/proc/self/fd/" + std::to_string(fd), &error);
+    if (!wav) fail(("a WAV file does not read back: " + error).c_str());
+    if (wav->container != "wav" || wav->encoding != "f32" || wav->channels != 2) {
+        fail("a WAV file is not float32 stereo");
     }
-    if (le32(bytes.data() + 4) != bytes.size() - 8) fail("a WAV file's RIFF size does not match it: not finished");
-    bool sawFormat = false;
-    bool sawData = false;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::uint32_t chunk = le32(bytes.data() + at + 4);
-        const unsigned char* body = bytes.data() + at + 8;
-        if (chunk > bytes.size() - at - 8) fail("a WAV chunk runs past the end of its file");
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-            if (chunk < 16 || body[0] != 3 || body[2] != 2) fail("a WAV file is not float32 stereo");
-            sawFormat = true;
-        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-            if (!sawFormat || chunk % 8 != 0) fail("a WAV data chunk without its format or of part frames");
-            for (std::uint32_t i = 0; i < chunk; i += 4) {
-                float sample;
-                std::memcpy(&sample, body + i, sizeof sample);
-                if (!std::isfinite(sample)) fail("the engine rendered a sample that is not finite");
-                if (std::fabs(sample) > 1.0f) fail("the engine rendered a sample beyond full scale");
-            }
-            sawData = true;
-        }
-        at += 8 + chunk + (chunk & 1);
+    for (float sample : wav->samples) {
+        if (!std::isfinite(sample)) fail("the engine rendered a sample that is not finite");
+        if (std::fabs(sample) > 1.0f) fail("the engine rendered a sample beyond full scale");
     }
-    if (!sawData || at != bytes.size()) fail("a WAV file has no data chunk, or bytes after its last chunk");
 }
 
 }  // namespace
