@@ -13,6 +13,8 @@ void count(FMOD::testing::Call call) noexcept;
 FMOD_RESULT injected(FMOD::testing::Call call) noexcept;
 // What getVersion reports.
 unsigned int version() noexcept;
+// The sound library the next device output uses.
+FMOD::testing::DeviceLibrary deviceLibrary() noexcept;
 
 }  // namespace quorvel::engine::hooks
 
