@@ -155,8 +155,11 @@ private:
     // On the stream's thread.
     void fill(float* out, int frames) noexcept override {
         m_lastFill.store(nowTicks(), std::memory_order_relaxed);
-        m_mixer->mix(out, frames);
         int left = m_fadeIn.load(std::memory_order_relaxed);
+        if (left > 0 && left == m_mixer->rampFrames()) {
+            m_mixer->skipGlide();  // the first block after a gap
+        }
+        m_mixer->mix(out, frames);
         if (left > 0) {
             const int total = m_mixer->rampFrames();
             for (int i = 0; i < frames && left > 0; ++i, --left) {

@@ -67,6 +67,11 @@ public:
     // allocates or fails; the output is finite and within [-1, 1].
     void mix(float* out, int frames) noexcept;
 
+    // Mixing side, before a mix: the output was silent for a while (its stream died and
+    // was reopened), so the next block starts at the rates in force instead of gliding
+    // to them from the rates of the last block heard, which may lie far back.
+    void skipGlide() noexcept { m_skipGlide = true; }
+
     // Frames mixed since prepare (any thread).
     std::uint64_t mixedFrames() const noexcept;
 
@@ -99,6 +104,7 @@ private:
     // Reader only.
     std::vector<Voice> m_voices;
     std::vector<float> m_scratch;
+    bool m_skipGlide = false;
 };
 
 }  // namespace quorvel::engine
