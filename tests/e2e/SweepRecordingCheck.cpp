@@ -162,10 +162,13 @@ void checkDropouts(Figures& figures, const std::vector<float>& left, const std::
         if (left[i] == 0.0f && right[i] == 0.0f) {
             if (++run == limit) {
                 ++dropouts;
-                if (firstAt < 0) firstAt = static_cast<double>(i - onset) / rate;
+                if (firstAt < 0) firstAt = static_cast<double>(i + 1 - limit - onset) / rate;
             }
             longest = std::max(longest, run);
         } else {
+            if (run >= limit && dropouts <= 20) {
+                std::printf("     silence of %.2f ms at %.3f s\n", 1000.0 * run / rate, static_cast<double>(i - run - onset) / rate);
+            }
             run = 0;
         }
     }
@@ -239,6 +242,15 @@ int main(int argc, char** argv) {
             if (r.cycle == 0) first.push_back(r.lag);
             if (r.cycle == cycles - 1) last.push_back(r.lag);
         }
+        std::printf("     lag by cycle (ms):");
+        for (int c = 0; c < cycles; ++c) {
+            std::vector<double> lags;
+            for (const Reading& r : readings) {
+                if (r.cycle == c) lags.push_back(r.lag);
+            }
+            std::printf(" %.2f", median(lags) * 1000.0);
+        }
+        std::printf("\n");
         const double change = median(last) - median(first);
         figures.check(std::fabs(change) <= kMaxLagChange,
                       "lag %.2f ms in the first cycle, %.2f ms in cycle %d: change %+.2f ms (at most %.0f ms)",
