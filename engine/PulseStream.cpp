@@ -34,6 +34,20 @@ constexpr auto kStepTimeout = std::chrono::milliseconds(1500);
 // through ALSA). Asking for less only buys dropouts.
 constexpr double kLowLatencySeconds = 0.0087;
 
+// Frames per block at `rate`: a whole number of milliseconds, 5 ms where the rate allows
+// (240 at 48 kHz), up to 10 ms (441 at 44.1 kHz); otherwise the usual block. A timer-
+// driven sink (the server's null sink, network sinks) advances its clock by each chunk's
+// length in whole microseconds: blocks of a fractional number of them make it play up to
+// 150 ppm faster than real time, and the heard sound then drifts away from the schedule.
+int wholeMillisecondBlock(std::uint32_t rate) noexcept {
+    for (std::uint32_t ms = 5; ms <= 10; ++ms) {
+        if (rate * ms % 1000 == 0) {
+            return static_cast<int>(rate * ms / 1000);
+        }
+    }
+    return defaultBlockFrames(rate);
+}
+
 class PulseStream final : public DeviceStream {
 public:
     ~PulseStream() override { close(); }
@@ -138,7 +152,7 @@ private:
         spec.rate = static_cast<std::uint32_t>(std::clamp(wanted, 8000.0, 192000.0) + 0.5);
         spec.channels = 2;
         m_rate = spec.rate;
-        m_blockFrames = request.blockFrames > 0 ? request.blockFrames : defaultBlockFrames(m_rate);
+        m_blockFrames = request.blockFrames > 0 ? request.blockFrames : wholeMillisecondBlock(spec.rate);
         const std::size_t blockBytes = static_cast<std::size_t>(m_blockFrames) * 2 * sizeof(float);
         try {
             m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
