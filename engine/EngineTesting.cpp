@@ -19,6 +19,7 @@ Hook g_hooks[static_cast<int>(Call::Count)];
 std::atomic<bool> g_versionSet{false};
 std::atomic<unsigned int> g_version{0};
 std::atomic<DeviceLibrary> g_deviceLibrary{DeviceLibrary::BuildDefault};
+std::atomic<bool> g_outputLost{false};
 
 Hook& hook(Call call) { return g_hooks[static_cast<int>(call)]; }
 
@@ -36,6 +37,8 @@ void reportVersion(unsigned int version) {
 }
 
 void useDeviceLibrary(DeviceLibrary library) { g_deviceLibrary.store(library, std::memory_order_relaxed); }
+
+void reportOutputLost(bool lost) { g_outputLost.store(lost, std::memory_order_relaxed); }
 
 bool hasDeviceLibrary(DeviceLibrary library) {
 #if QUORVEL_HAVE_PULSE
@@ -56,6 +59,7 @@ void reset() {
     }
     g_versionSet.store(false, std::memory_order_relaxed);
     g_deviceLibrary.store(DeviceLibrary::BuildDefault, std::memory_order_relaxed);
+    g_outputLost.store(false, std::memory_order_relaxed);
 }
 
 std::uint64_t mixedFrames(FMOD::System* system) {
@@ -97,6 +101,8 @@ FMOD_RESULT injected(FMOD::testing::Call call) noexcept {
 FMOD::testing::DeviceLibrary deviceLibrary() noexcept {
     return FMOD::testing::g_deviceLibrary.load(std::memory_order_relaxed);
 }
+
+bool outputLostReported() noexcept { return FMOD::testing::g_outputLost.load(std::memory_order_relaxed); }
 
 unsigned int version() noexcept {
     return FMOD::testing::g_versionSet.load(std::memory_order_relaxed)

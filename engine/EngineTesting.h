@@ -57,7 +57,13 @@ void useDeviceLibrary(DeviceLibrary library);
 // Whether this build can open the device through `library`.
 bool hasDeviceLibrary(DeviceLibrary library);
 
-// Clears every failure, the version override, the device library choice and the counts.
+// From now on every initialised system reports its output lost (see engine/OutputState.h)
+// whatever its output, until this is called with false; for tests of what a lost output
+// makes the program show.
+void reportOutputLost(bool lost);
+
+// Clears every failure, the version override, the device library choice, the lost
+// output and the counts.
 void reset();
 
 // Frames that `system`'s output has mixed since init (0 for a null, released or

@@ -29,10 +29,15 @@ using Clock = std::chrono::steady_clock;
 // this long before the open fails; a server that does not answer cannot hang the caller.
 constexpr auto kStepTimeout = std::chrono::milliseconds(1500);
 
-// The least buffering ever asked for, in seconds: the default low latency that the
-// sound libraries give the same server's device (PortAudio reports 8.7 ms for it
-// through ALSA). Asking for less only buys dropouts.
+// The least buffering ever asked for, in seconds, server's side included. Never below
+// the default low latency that the sound libraries give the same server's device
+// (PortAudio reports 8.7 ms for it through ALSA): less only buys dropouts. And not
+// below 20 ms either: the server asks for each block from its main thread, which runs
+// at a raised but not a real-time priority, and with 10 ms a busy machine (compilers on
+// every core) made it ask too late about once in three seconds; with 20 ms, never in
+// the runs measured. The lag stays that constant amount.
 constexpr double kLowLatencySeconds = 0.0087;
+constexpr double kSafeLatencySeconds = std::max(kLowLatencySeconds, 0.020);
 
 // Frames per block at `rate`: a whole number of milliseconds, 5 ms where the rate allows
 // (240 at 48 kHz), up to 10 ms (441 at 44.1 kHz); otherwise the usual block. A timer-
@@ -162,7 +167,7 @@ private:
 
         // The whole latency, server's side included (PA_STREAM_ADJUST_LATENCY): the
         // blocks asked for, never below the device's low latency, in whole blocks.
-        const double seconds = std::max(std::max(1, request.blockCount) * m_blockFrames / m_rate, kLowLatencySeconds);
+        const double seconds = std::max(std::max(1, request.blockCount) * m_blockFrames / m_rate, kSafeLatencySeconds);
         const auto blocks = static_cast<std::size_t>(std::ceil(seconds * m_rate / m_blockFrames - 1e-9));
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);

@@ -477,5 +477,5 @@ FMOD_RESULT FMOD_System_PlayDSP(FMOD::System* system, int channelId, FMOD::DSP* 
 
 bool quorvel::engine::outputLost(FMOD::System* system) noexcept {
     const SystemImpl* s = impl(system);
-    return s && s->m_alive && s->outputLost();
+    return s && s->m_alive && (s->outputLost() || (s->initialized() && hooks::outputLostReported()));
 }

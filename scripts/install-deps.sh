@@ -15,6 +15,9 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox
   locales fonts-dejavu-core fonts-liberation
+  # the sound device on Linux goes to the sound server natively (libpulse); the
+  # end-to-end load test keeps two cores busy with CPU hogs
+  libpulse-dev stress-ng
 )
 
 apt-get update
