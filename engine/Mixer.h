@@ -2,8 +2,9 @@
 // from the last set of channel values that the engine's caller published.
 //
 // Threads: prepare() and the publishing side (pendingSet, publish, consumedSerial)
-// on the engine's calling thread; mix() on the output's mixing thread (PortAudio's
-// callback, the writer's thread, or the caller itself for the offline writer). The
+// on the engine's calling thread; mix() on the output's mixing thread (the sound
+// library's callback, the writer's thread, or the caller itself for the offline writer),
+// and skipGlide() there too, before a mix. The
 // two sides meet only in a triple buffer, so neither ever waits for the other.
 #pragma once
 

@@ -33,9 +33,10 @@ constexpr auto kStepTimeout = std::chrono::milliseconds(1500);
 // the default low latency that the sound libraries give the same server's device
 // (PortAudio reports 8.7 ms for it through ALSA): less only buys dropouts. And not
 // below 20 ms either: the server asks for each block from its main thread, which runs
-// at a raised but not a real-time priority, and with 10 ms a busy machine (compilers on
-// every core) made it ask too late about once in three seconds; with 20 ms, never in
-// the runs measured. The lag stays that constant amount.
+// at a raised but not a real-time priority: with 10 ms, a busy machine (compilers on
+// every core) made it ask too late about once in three seconds. More than 20 ms bought
+// nothing more in the runs measured (what still dropped out there were stalls of the
+// whole machine, of 25 to 50 ms). The lag stays that constant amount.
 constexpr double kLowLatencySeconds = 0.0087;
 constexpr double kSafeLatencySeconds = std::max(kLowLatencySeconds, 0.020);
 

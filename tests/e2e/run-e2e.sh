@@ -191,6 +191,9 @@ end_program() {
   [ "$status" -eq 0 ] || { cat "$work/program.log"; fail "exit status $status"; }
 }
 
+# Clock ticks that the host of a virtual machine took from all processors so far.
+steal_ticks() { awk '$1 == "cpu" { print $9 }' /proc/stat; }
+
 # Two CPU hogs on the test's two cores, for the loaded scenarios.
 start_hogs() {
   stress-ng --cpu 2 --timeout "$1" --quiet &
@@ -271,7 +274,13 @@ case "$scenario" in
     [ "$scenario" = drift-load ] && start_hogs $((seconds + 30))
     start_recorder "$work/sweep.wav"
     start_sweep
+    steal_from=$(steal_ticks)
     sleep "$seconds"
+    # A virtual machine whose host takes its processors away stalls everything at once,
+    # the sound server included: the share of time taken tells such a run apart.
+    awk -v taken=$(( $(steal_ticks) - steal_from )) -v tick="$(getconf CLK_TCK)" -v s="$seconds" \
+      -v n="$(getconf _NPROCESSORS_ONLN)" \
+      'BEGIN { printf "processor time taken by the host meanwhile: %.1f %%\n", 100 * taken / (tick * s * n) }'
     end_program
     stop_recorder
     "$checker" drift "$work/sweep.wav" || fail "the long sweep drifted or dropped out"
