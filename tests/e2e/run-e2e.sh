@@ -109,7 +109,7 @@ wait_window_titled() {
 wait_title() {
   local window=$1 limit=$2 title=$3
   local deadline
-  deadline=$(awk "BEGIN { print $(now) + $limit }")
+  deadline=$(awk "BEGIN { printf \"%.3f\", $(now) + $limit }")
   while awk "BEGIN { exit !($(now) < $deadline) }"; do
     [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title" ] && return 0
     sleep 0.05
@@ -148,6 +148,11 @@ start_server() {
   server=$!
   pids+=("$server")
   wait_for 10 pactl info || { cat "$work/pulse.log"; fail "PulseAudio did not start"; }
+  # The server's main thread passes each of its requests for sound on to the program; at
+  # its usual raised-but-normal priority a busy machine makes it late now and then, and the
+  # sink plays a gap that is none of the program's doing. Where the test may (as root), it
+  # joins the server's data threads in the real-time class.
+  chrt -r -p 5 "$server" >/dev/null 2>&1 || true
   pactl set-default-sink quorvel_e2e
 }
 
