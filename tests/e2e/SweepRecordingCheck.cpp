@@ -1,12 +1,16 @@
 // Checks a recording of the program's default sweep: a 100 % sine whose frequency rises
 // linearly from 1 Hz to 22000 Hz in 10 s and then starts again.
 //
-// Usage: quorvel_e2e_check MODE RECORDING.wav
+// Usage: quorvel_e2e_check MODE RECORDING.wav [HOST_SHARE]
 //   sweep   the recording starts before the tone: the track follows the schedule, the
 //           cycle starts again after 10 s, the level is full scale, nothing drops out
 //   drift   as sweep, over several cycles, and the lag at the end is the lag at the start
 //   resume  the recording starts while the sweep runs (after the sound came back): the
 //           tone is there, it follows the schedule's slope, nothing drops out
+// HOST_SHARE: the percentage of processor time that the host of a virtual machine took
+// from it while the recording ran (0 on real hardware). From kMaxHostShare on, the whole
+// machine stalls for tens of milliseconds now and then, the sound server with it, and a
+// dropout can no longer be told from those stalls: dropouts are then only reported.
 // Reads a 16-bit PCM or float WAV (any rate, one or two channels), prints every figure
 // and exits 0 when all lie within their bounds, 1 when one does not, 2 when the file or
 // the arguments are bad.
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -48,6 +53,7 @@ constexpr double kMaxLagChange = 0.003;   // s
 constexpr double kMaxSilence = 0.002;     // s
 constexpr double kMaxOnsetLag = 0.060;    // s: buffering, one glide block, the first blocks
 constexpr double kWindow = 0.005;         // s, one reading
+constexpr double kMaxHostShare = 2.0;     // %: see the usage above
 
 // The part of each cycle that is read: from 660 Hz (enough crossings in a window) to
 // 11 kHz (over four samples a period at 48 kHz), well away from the restart.
@@ -93,6 +99,17 @@ struct Figures {
     }
 };
 
+// Whether [from, to) holds half a millisecond (at 48 kHz) of exact zeros, which a sine
+// above 660 Hz never does.
+bool holdsSilence(const std::vector<float>& x, size_t from, size_t to) {
+    size_t run = 0;
+    for (size_t i = from; i < to && i < x.size(); ++i) {
+        run = x[i] == 0.0f ? run + 1 : 0;
+        if (run >= 24) return true;
+    }
+    return false;
+}
+
 // Readings over every cycle from `onset`, with the lag of each against a schedule whose
 // time 0 is `origin` seconds after the onset (0 for a recording from the start).
 std::vector<Reading> readTrack(const std::vector<float>& x, int rate, size_t onset, size_t end, double origin) {
@@ -103,6 +120,9 @@ std::vector<Reading> readTrack(const std::vector<float>& x, int rate, size_t ons
         const double inCycle = std::fmod(t - origin + 100.0 * kDuration, kDuration);
         if (inCycle < kReadFrom || inCycle > kReadTo) continue;
         const size_t from = onset + static_cast<size_t>(t * rate);
+        // A window with a gap in it holds no frequency to read; the gap itself is the
+        // dropout check's to judge.
+        if (holdsSilence(x, from, std::min(from + window, end))) continue;
         const auto found = measure(x, rate, from, from + window);
         if (!found) continue;
         const double time = found->first - static_cast<double>(onset) / rate;
@@ -154,7 +174,7 @@ double checkTrack(Figures& figures, const std::vector<Reading>& readings) {
 
 // Runs of exact zeros on both channels inside [onset, end).
 void checkDropouts(Figures& figures, const std::vector<float>& left, const std::vector<float>& right, int rate,
-                   size_t onset, size_t end) {
+                   size_t onset, size_t end, bool judged) {
     const auto limit = static_cast<size_t>(kMaxSilence * rate);
     size_t run = 0, longest = 0, dropouts = 0;
     double firstAt = -1.0;
@@ -172,19 +192,24 @@ void checkDropouts(Figures& figures, const std::vector<float>& left, const std::
             run = 0;
         }
     }
-    figures.check(dropouts == 0, "%zu dropouts (silence of %.0f ms or more), the first at %.2f s; longest silence %.2f ms",
+    figures.check(dropouts == 0 || !judged, "%zu dropouts (silence of %.0f ms or more), the first at %.2f s; longest silence %.2f ms",
                   dropouts, kMaxSilence * 1000.0, firstAt, 1000.0 * static_cast<double>(longest) / rate);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "sweep") != 0 && std::strcmp(argv[1], "drift") != 0 &&
+    if ((argc != 3 && argc != 4) || (std::strcmp(argv[1], "sweep") != 0 && std::strcmp(argv[1], "drift") != 0 &&
                       std::strcmp(argv[1], "resume") != 0)) {
-        std::fprintf(stderr, "usage: %s sweep|drift|resume RECORDING.wav\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sweep|drift|resume RECORDING.wav [HOST_SHARE]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
+    const double hostShare = argc == 4 ? std::atof(argv[3]) : 0.0;
+    const bool dropoutsCount = hostShare < kMaxHostShare;
+    if (!dropoutsCount) {
+        std::printf("     the host took %.1f %% of the processor time: dropouts are reported, not judged\n", hostShare);
+    }
     std::string error;
     const auto recording = quorvel::testsupport::readWav(argv[2], &error, quorvel::testsupport::DataSize::AsRecorded);
     if (!recording || recording->channels < 1 || recording->sampleRate <= 0) {
@@ -225,7 +250,7 @@ int main(int argc, char** argv) {
         const double origin = std::fmod(median(origins) + 100.0 * kDuration, kDuration);
         std::printf("     the sweep's cycle starts %.3f s after the tone came back (mod %.0f s)\n", origin, kDuration);
         checkTrack(figures, readTrack(left, rate, onset, end, origin));
-        checkDropouts(figures, left, right, rate, onset, end);
+        checkDropouts(figures, left, right, rate, onset, end, dropoutsCount);
         return figures.ok ? 0 : 1;
     }
 
@@ -256,7 +281,7 @@ int main(int argc, char** argv) {
                       "lag %.2f ms in the first cycle, %.2f ms in cycle %d: change %+.2f ms (at most %.0f ms)",
                       median(first) * 1000.0, median(last) * 1000.0, cycles, change * 1000.0, kMaxLagChange * 1000.0);
     }
-    checkDropouts(figures, left, right, rate, onset, end);
+    checkDropouts(figures, left, right, rate, onset, end, dropoutsCount);
 
     // The level over the second second: a full-scale sine on both channels.
     const size_t from = onset + rate, to = std::min(end, onset + 2 * size_t(rate));

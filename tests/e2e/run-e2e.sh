@@ -158,16 +158,25 @@ start_server() {
 
 # Records the sink's monitor into $1; the recorder's PID goes to $recorder.
 start_recorder() {
+  recording_steal=$(steal_ticks)
+  recording_start=$(now)
   parecord --latency-msec=20 --device=quorvel_e2e.monitor --file-format=wav \
     --format=s16le --rate=48000 --channels=2 "$1" 2>>"$work/parecord.log" &
   recorder=$!
   pids+=("$recorder")
 }
 
-# Ends the recorder $recorder (if still running) so that its file is complete.
+# Ends the recorder $recorder (if still running) so that its file is complete, and sets
+# $host_share: the percentage of processor time that the host of a virtual machine took
+# from all processors while it recorded (0 on real hardware). The checker judges no
+# dropout from 2 % on: such a host stalls the whole machine, the sound server with it.
 stop_recorder() {
   kill -INT "$recorder" 2>/dev/null
   wait "$recorder" 2>/dev/null
+  host_share=$(awk -v taken=$(( $(steal_ticks) - recording_steal )) -v tick="$(getconf CLK_TCK)" \
+    -v s="$(seconds_between "$recording_start" "$(now)")" -v n="$(getconf _NPROCESSORS_ONLN)" \
+    'BEGIN { printf "%.2f", (s > 0 ? 100 * taken / (tick * s * n) : 0) }')
+  echo "the host took $host_share % of the processor time while the recording ran"
 }
 
 # Starts the program and presses "Старт"; the main window goes to $window.
@@ -216,6 +225,7 @@ lose_and_regain() {
   sleep 2
   "$take"
   stop_recorder
+  local share_before=$host_share
   wait_title "$window" 2 "Quorvel — нет звука" ||
     fail "the caption was \"$(xdotool getwindowname "$window")\" instead of telling that no sound gets through"
   echo "the caption says \"$(xdotool getwindowname "$window")\" while the sound is gone"
@@ -232,9 +242,9 @@ lose_and_regain() {
   sleep 6.5
   end_program
   stop_recorder
-  "$checker" resume "$work/before.wav" || fail "the sweep before the loss does not hold"
+  "$checker" resume "$work/before.wav" "$share_before" || fail "the sweep before the loss does not hold"
   local out
-  out=$("$checker" resume "$work/after.wav")
+  out=$("$checker" resume "$work/after.wav" "$host_share")
   local status=$?
   echo "$out"
   [ "$status" -eq 0 ] || fail "the sweep after the return does not hold"
@@ -272,23 +282,17 @@ case "$scenario" in
     sleep 11.5
     end_program
     stop_recorder
-    "$checker" sweep "$work/sweep.wav" || fail "the recording does not hold the default sweep"
+    "$checker" sweep "$work/sweep.wav" "$host_share" || fail "the recording does not hold the default sweep"
     ;;
   drift|drift-load)
     start_server
     [ "$scenario" = drift-load ] && start_hogs $((seconds + 30))
     start_recorder "$work/sweep.wav"
     start_sweep
-    steal_from=$(steal_ticks)
     sleep "$seconds"
-    # A virtual machine whose host takes its processors away stalls everything at once,
-    # the sound server included: the share of time taken tells such a run apart.
-    awk -v taken=$(( $(steal_ticks) - steal_from )) -v tick="$(getconf CLK_TCK)" -v s="$seconds" \
-      -v n="$(getconf _NPROCESSORS_ONLN)" \
-      'BEGIN { printf "processor time taken by the host meanwhile: %.1f %%\n", 100 * taken / (tick * s * n) }'
     end_program
     stop_recorder
-    "$checker" drift "$work/sweep.wav" || fail "the long sweep drifted or dropped out"
+    "$checker" drift "$work/sweep.wav" "$host_share" || fail "the long sweep drifted or dropped out"
     ;;
   restart) lose_and_regain kill_server restart_server ;;
   sink) lose_and_regain unload_sink reload_sink ;;
