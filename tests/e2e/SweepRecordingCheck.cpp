@@ -1,7 +1,8 @@
 // Checks a recording of the program's default sweep: a 100 % sine whose frequency rises
 // linearly from 1 Hz to 22000 Hz in 10 s and then starts again.
 //
-// Usage: quorvel_e2e_check MODE RECORDING.wav [HOST_SHARE]
+// Usage: quorvel_e2e_check MODE RECORDING.wav [HOST_SHARE [STALLS RECORDING_START]]
+//        quorvel_e2e_check probe STALLS
 //   sweep   the recording starts before the tone: the track follows the schedule, the
 //           cycle starts again after 10 s, the level is full scale, nothing drops out
 //   drift   as sweep, over several cycles, and the lag at the end is the lag at the start
@@ -11,6 +12,14 @@
 // from it while the recording ran (0 on real hardware). From kMaxHostShare on, the whole
 // machine stalls for tens of milliseconds now and then, the sound server with it, and a
 // dropout can no longer be told from those stalls: dropouts are then only reported.
+// STALLS: the stalls of the whole machine that the probe saw while the recording ran,
+// and RECORDING_START the wall-clock time at which the recorder started. A dropout that
+// meets such a stall is the machine's, not the program's: it is reported, not judged.
+//
+// probe: until SIGINT or SIGTERM, sleeps 1 ms at a time and appends each wake-up that
+// came more than kStall late to STALLS as "from to" in wall-clock seconds. Started at
+// real-time priority where the system allows, it misses its wake-up only when the whole
+// machine stalls: the host of a virtual machine took it away, or the kernel held it.
 // Reads a 16-bit PCM or float WAV (any rate, one or two channels), prints every figure
 // and exits 0 when all lie within their bounds, 1 when one does not, 2 when the file or
 // the arguments are bad.
@@ -32,6 +41,10 @@
 // - the output never leaves a gap: a run of exact zeros of kMaxSilence or more inside
 //   the tone is a dropout.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +67,10 @@ constexpr double kMaxSilence = 0.002;     // s
 constexpr double kMaxOnsetLag = 0.060;    // s: buffering, one glide block, the first blocks
 constexpr double kWindow = 0.005;         // s, one reading
 constexpr double kMaxHostShare = 2.0;     // %: see the usage above
+// A wake-up later than this is a stall of the machine: half the output's 20 ms of
+// buffering, which a shorter stall cannot empty.
+constexpr double kStall = 0.010;          // s
+constexpr double kStallReach = 0.25;      // s: recording clock against wall clock, at most
 
 // The part of each cycle that is read: from 660 Hz (enough crossings in a window) to
 // 11 kHz (over four samples a period at 48 kHz), well away from the restart.
@@ -172,40 +189,108 @@ double checkTrack(Figures& figures, const std::vector<Reading>& readings) {
     return lag;
 }
 
-// Runs of exact zeros on both channels inside [onset, end).
-void checkDropouts(Figures& figures, const std::vector<float>& left, const std::vector<float>& right, int rate,
-                   size_t onset, size_t end, bool judged) {
-    const auto limit = static_cast<size_t>(kMaxSilence * rate);
-    size_t run = 0, longest = 0, dropouts = 0;
-    double firstAt = -1.0;
-    for (size_t i = onset; i < end; ++i) {
-        if (left[i] == 0.0f && right[i] == 0.0f) {
-            if (++run == limit) {
-                ++dropouts;
-                if (firstAt < 0) firstAt = static_cast<double>(i + 1 - limit - onset) / rate;
-            }
-            longest = std::max(longest, run);
-        } else {
-            if (run >= limit && dropouts <= 20) {
-                std::printf("     silence of %.2f ms at %.3f s\n", 1000.0 * run / rate, static_cast<double>(i - run - onset) / rate);
-            }
-            run = 0;
-        }
+// A stall of the whole machine, in seconds of the recording.
+struct Stall {
+    double from, to;
+};
+
+// The probe's stalls, moved from wall-clock time to the recording's time.
+std::vector<Stall> readStalls(const char* path, double recordingStart) {
+    std::vector<Stall> stalls;
+    if (FILE* file = std::fopen(path, "r")) {
+        double from, to;
+        while (std::fscanf(file, "%lf %lf", &from, &to) == 2) stalls.push_back({from - recordingStart, to - recordingStart});
+        std::fclose(file);
     }
+    return stalls;
+}
+
+// A silence at [from, to) of the recording meets a stall when the two lie within
+// kStallReach of each other: the recorder's start and its own buffering put the
+// recording's clock that far from the wall clock at most.
+bool meetsStall(const std::vector<Stall>& stalls, double from, double to) {
+    return std::any_of(stalls.begin(), stalls.end(), [&](const Stall& s) {
+        return s.from - kStallReach < to && from < s.to + kStallReach;
+    });
+}
+
+// Runs of exact zeros on both channels inside [onset, end). Those that meet a stall of
+// the machine are reported, not counted.
+void checkDropouts(Figures& figures, const std::vector<float>& left, const std::vector<float>& right, int rate,
+                   size_t onset, size_t end, bool judged, const std::vector<Stall>& stalls) {
+    const auto limit = static_cast<size_t>(kMaxSilence * rate);
+    size_t run = 0, longest = 0, dropouts = 0, excused = 0;
+    double firstAt = -1.0;
+    for (size_t i = onset; i <= end; ++i) {
+        if (i < end && left[i] == 0.0f && right[i] == 0.0f) {
+            ++run;
+            continue;
+        }
+        if (run >= limit) {
+            const double from = static_cast<double>(i - run) / rate, to = static_cast<double>(i) / rate;
+            const bool machine = meetsStall(stalls, from, to);
+            if (dropouts + excused < 20) {
+                std::printf("     silence of %.2f ms at %.3f s%s\n", 1000.0 * run / rate,
+                            static_cast<double>(i - run - onset) / rate, machine ? ", during a stall of the machine" : "");
+            }
+            if (machine) {
+                ++excused;
+            } else {
+                ++dropouts;
+                longest = std::max(longest, run);
+                if (firstAt < 0) firstAt = static_cast<double>(i - run - onset) / rate;
+            }
+        }
+        run = 0;
+    }
+    if (excused > 0) std::printf("     %zu silences met a stall of the whole machine: reported, not judged\n", excused);
     figures.check(dropouts == 0 || !judged, "%zu dropouts (silence of %.0f ms or more), the first at %.2f s; longest silence %.2f ms",
                   dropouts, kMaxSilence * 1000.0, firstAt, 1000.0 * static_cast<double>(longest) / rate);
+}
+
+std::atomic<bool> probeEnds{false};
+
+// The stall probe: see the header.
+int runProbe(const char* path) {
+    FILE* file = std::fopen(path, "a");
+    if (!file) {
+        std::fprintf(stderr, "%s: cannot write\n", path);
+        return 2;
+    }
+    std::signal(SIGINT, [](int) { probeEnds = true; });
+    std::signal(SIGTERM, [](int) { probeEnds = true; });
+    using Clock = std::chrono::steady_clock;
+    while (!probeEnds) {
+        const auto before = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto after = Clock::now();
+        const double late = std::chrono::duration<double>(after - before).count() - 0.001;
+        if (late > kStall) {
+            const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+            std::fprintf(file, "%.6f %.6f\n", wall - late - 0.001, wall);
+            std::fflush(file);
+        }
+    }
+    std::fclose(file);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc != 3 && argc != 4) || (std::strcmp(argv[1], "sweep") != 0 && std::strcmp(argv[1], "drift") != 0 &&
+    if (argc == 3 && std::strcmp(argv[1], "probe") == 0) return runProbe(argv[2]);
+    if ((argc != 3 && argc != 4 && argc != 6) || (std::strcmp(argv[1], "sweep") != 0 && std::strcmp(argv[1], "drift") != 0 &&
                       std::strcmp(argv[1], "resume") != 0)) {
-        std::fprintf(stderr, "usage: %s sweep|drift|resume RECORDING.wav [HOST_SHARE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sweep|drift|resume RECORDING.wav [HOST_SHARE [STALLS RECORDING_START]]\n"
+                             "       %s probe STALLS\n", argv[0], argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    const double hostShare = argc == 4 ? std::atof(argv[3]) : 0.0;
+    const double hostShare = argc >= 4 ? std::atof(argv[3]) : 0.0;
+    const std::vector<Stall> stalls = argc == 6 ? readStalls(argv[4], std::atof(argv[5])) : std::vector<Stall>{};
+    for (const Stall& s : stalls) {
+        std::printf("     the machine stalled for %.1f ms at %.3f s of the recording\n", 1000.0 * (s.to - s.from), s.from);
+    }
     const bool dropoutsCount = hostShare < kMaxHostShare;
     if (!dropoutsCount) {
         std::printf("     the host took %.1f %% of the processor time: dropouts are reported, not judged\n", hostShare);
@@ -250,7 +335,7 @@ int main(int argc, char** argv) {
         const double origin = std::fmod(median(origins) + 100.0 * kDuration, kDuration);
         std::printf("     the sweep's cycle starts %.3f s after the tone came back (mod %.0f s)\n", origin, kDuration);
         checkTrack(figures, readTrack(left, rate, onset, end, origin));
-        checkDropouts(figures, left, right, rate, onset, end, dropoutsCount);
+        checkDropouts(figures, left, right, rate, onset, end, dropoutsCount, stalls);
         return figures.ok ? 0 : 1;
     }
 
@@ -281,7 +366,7 @@ int main(int argc, char** argv) {
                       "lag %.2f ms in the first cycle, %.2f ms in cycle %d: change %+.2f ms (at most %.0f ms)",
                       median(first) * 1000.0, median(last) * 1000.0, cycles, change * 1000.0, kMaxLagChange * 1000.0);
     }
-    checkDropouts(figures, left, right, rate, onset, end, dropoutsCount);
+    checkDropouts(figures, left, right, rate, onset, end, dropoutsCount, stalls);
 
     // The level over the second second: a full-scale sine on both channels.
     const size_t from = onset + rate, to = std::min(end, onset + 2 * size_t(rate));

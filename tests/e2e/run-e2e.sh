@@ -156,10 +156,22 @@ start_server() {
   pactl set-default-sink quorvel_e2e
 }
 
-# Records the sink's monitor into $1; the recorder's PID goes to $recorder.
+# Records the sink's monitor into $1; the recorder's PID goes to $recorder. Beside it the
+# checker's stall probe notes in $1.stalls when the whole machine stalls, at real-time
+# priority where it may, and $1.start holds the recorder's start in wall-clock seconds.
 start_recorder() {
+  recording=$1
   recording_steal=$(steal_ticks)
   recording_start=$(now)
+  echo "$recording_start" >"$1.start"
+  : >"$1.stalls"
+  if chrt -f 20 true 2>/dev/null; then
+    chrt -f 20 "$checker" probe "$1.stalls" &
+  else
+    "$checker" probe "$1.stalls" &
+  fi
+  probe=$!
+  pids+=("$probe")
   parecord --latency-msec=20 --device=quorvel_e2e.monitor --file-format=wav \
     --format=s16le --rate=48000 --channels=2 "$1" 2>>"$work/parecord.log" &
   recorder=$!
@@ -173,10 +185,18 @@ start_recorder() {
 stop_recorder() {
   kill -INT "$recorder" 2>/dev/null
   wait "$recorder" 2>/dev/null
+  kill -INT "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
   host_share=$(awk -v taken=$(( $(steal_ticks) - recording_steal )) -v tick="$(getconf CLK_TCK)" \
     -v s="$(seconds_between "$recording_start" "$(now)")" -v n="$(getconf _NPROCESSORS_ONLN)" \
     'BEGIN { printf "%.2f", (s > 0 ? 100 * taken / (tick * s * n) : 0) }')
   echo "the host took $host_share % of the processor time while the recording ran"
+  echo "$host_share" >"$recording.share"
+}
+
+# Runs the checker in mode $1 on the recording $2, with what was measured beside it.
+check() {
+  "$checker" "$1" "$2" "$(cat "$2.share")" "$2.stalls" "$(cat "$2.start")"
 }
 
 # Starts the program and presses "Старт"; the main window goes to $window.
@@ -225,7 +245,6 @@ lose_and_regain() {
   sleep 2
   "$take"
   stop_recorder
-  local share_before=$host_share
   wait_title "$window" 2 "Quorvel — нет звука" ||
     fail "the caption was \"$(xdotool getwindowname "$window")\" instead of telling that no sound gets through"
   echo "the caption says \"$(xdotool getwindowname "$window")\" while the sound is gone"
@@ -242,9 +261,9 @@ lose_and_regain() {
   sleep 6.5
   end_program
   stop_recorder
-  "$checker" resume "$work/before.wav" "$share_before" || fail "the sweep before the loss does not hold"
+  check resume "$work/before.wav" || fail "the sweep before the loss does not hold"
   local out
-  out=$("$checker" resume "$work/after.wav" "$host_share")
+  out=$(check resume "$work/after.wav")
   local status=$?
   echo "$out"
   [ "$status" -eq 0 ] || fail "the sweep after the return does not hold"
@@ -282,7 +301,7 @@ case "$scenario" in
     sleep 11.5
     end_program
     stop_recorder
-    "$checker" sweep "$work/sweep.wav" "$host_share" || fail "the recording does not hold the default sweep"
+    check sweep "$work/sweep.wav" || fail "the recording does not hold the default sweep"
     ;;
   drift|drift-load)
     start_server
@@ -292,7 +311,7 @@ case "$scenario" in
     sleep "$seconds"
     end_program
     stop_recorder
-    "$checker" drift "$work/sweep.wav" "$host_share" || fail "the long sweep drifted or dropped out"
+    check drift "$work/sweep.wav" || fail "the long sweep drifted or dropped out"
     ;;
   restart) lose_and_regain kill_server restart_server ;;
   sink) lose_and_regain unload_sink reload_sink ;;
