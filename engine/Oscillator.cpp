@@ -80,23 +80,17 @@ struct Oscillator::State {
     // Always inlined, so that the AVX2 clone of renderTable gets its own copy.
     [[gnu::always_inline]] inline double tableValue(WaveShape shape, double a) const noexcept {
         const WavetableBank& b = *bank;
-        WavetableBank::Taps taps;
         if (a >= 1.0) {
             // Past the crossfade: the next level alone.
             const WavetableBank::Table& upper = b.table(shape, level + 1);
-            b.locateTaps(upper, phase, taps);
-            return WavetableBank::apply(upper, taps);
+            return b.readAt<false>(upper, upper, 0.0, phase);
         }
         if (a > 0.0) {
             // Both levels at one size: one set of weights, the samples blended.
-            const WavetableBank::Table& lower = b.crossfadeLower(shape, level);
-            const WavetableBank::Table& upper = b.table(shape, level + 1);
-            b.locateTaps(lower, phase, taps);
-            return WavetableBank::applyBlend(lower, upper, a, taps);
+            return b.readAt<true>(b.crossfadeLower(shape, level), b.table(shape, level + 1), a, phase);
         }
         const WavetableBank::Table& only = b.table(shape, level);
-        b.locateTaps(only, phase, taps);
-        return WavetableBank::apply(only, taps);
+        return b.readAt<false>(only, only, 0.0, phase);
     }
 
     QUORVEL_KERNEL_CLONES
