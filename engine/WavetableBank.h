@@ -82,7 +82,7 @@ public:
     static double peakScale(WaveShape shape) noexcept;
 
     // The interpolator at a read position: `offset` is the first sample index into
-    // Table::data and `coef` the 16 weights for the samples from there on.
+    // Table::data and `coef` the kTaps weights for the samples from there on.
     struct Taps {
         int offset = 0;
         double coef[kTaps];
