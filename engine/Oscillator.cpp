@@ -80,33 +80,55 @@ struct Oscillator::State {
     // Always inlined, so that the AVX2 clone of renderTable gets its own copy.
     [[gnu::always_inline]] inline double tableValue(WaveShape shape, double a) const noexcept {
         const WavetableBank& b = *bank;
-        WavetableBank::Taps taps;
         if (a >= 1.0) {
             // Past the crossfade: the next level alone.
             const WavetableBank::Table& upper = b.table(shape, level + 1);
-            b.locateTaps(upper, phase, taps);
-            return WavetableBank::apply(upper, taps);
+            return b.readAt<false>(upper, upper, 0.0, phase);
         }
         if (a > 0.0) {
             // Both levels at one size: one set of weights, the samples blended.
-            const WavetableBank::Table& lower = b.crossfadeLower(shape, level);
-            const WavetableBank::Table& upper = b.table(shape, level + 1);
-            b.locateTaps(lower, phase, taps);
-            return WavetableBank::applyBlend(lower, upper, a, taps);
+            return b.readAt<true>(b.crossfadeLower(shape, level), b.table(shape, level + 1), a, phase);
         }
         const WavetableBank::Table& only = b.table(shape, level);
-        b.locateTaps(only, phase, taps);
-        return WavetableBank::apply(only, taps);
+        return b.readAt<false>(only, only, 0.0, phase);
+    }
+
+    // The tables' descriptions are copied, so that the loop keeps them in registers
+    // instead of reading them back after every store to `out`.
+    template <bool Blend>
+    [[gnu::always_inline]] inline void renderSteady(const WavetableBank::Table& first,
+                                                    const WavetableBank::Table& second, double a, double g,
+                                                    float* out, int frames, double inc) noexcept {
+        const WavetableBank& b = *bank;
+        const WavetableBank::Table lower = first;
+        const WavetableBank::Table upper = second;
+        double p = phase;
+        for (int i = 0; i < frames; ++i) {
+            out[i] = static_cast<float>(g * b.readAt<Blend>(lower, upper, a, p));
+            p += inc;
+            if (p >= 1.0) {
+                p -= 1.0;
+                if (p >= 1.0) p -= std::floor(p);
+            }
+        }
+        phase = p;
     }
 
     QUORVEL_KERNEL_CLONES
     void renderTable(WaveShape shape, float* out, int frames, double inc0, double dInc) noexcept {
         if (dInc == 0.0) {
+            // A steady rate: one level (or one crossfade) for the whole block.
             const double a = locate(inc0);
             const double g = nyquistGain(inc0);
-            for (int i = 0; i < frames; ++i) {
-                out[i] = static_cast<float>(g * tableValue(shape, a));
-                advance(inc0);
+            const WavetableBank& b = *bank;
+            if (a >= 1.0) {
+                const WavetableBank::Table& upper = b.table(shape, level + 1);
+                renderSteady<false>(upper, upper, 0.0, g, out, frames, inc0);
+            } else if (a > 0.0) {
+                renderSteady<true>(b.crossfadeLower(shape, level), b.table(shape, level + 1), a, g, out, frames, inc0);
+            } else {
+                const WavetableBank::Table& only = b.table(shape, level);
+                renderSteady<false>(only, only, 0.0, g, out, frames, inc0);
             }
             return;
         }

@@ -58,7 +58,7 @@ void stepNoise(std::uint32_t* lanes) noexcept {
 // and shifted left by `shift` (24-bit samples go to libsndfile in the top bits of an
 // int, which it cuts exactly).
 template <typename Sample>
-void quantise(const float* in, Sample* out, std::size_t n, int bits, int shift, std::uint32_t* lanes) noexcept {
+[[gnu::always_inline]] inline void quantise(const float* in, Sample* out, std::size_t n, int bits, int shift, std::uint32_t* lanes) noexcept {
     const double scale = std::ldexp(1.0, bits - 1);
     const auto lowest = static_cast<std::int32_t>(-scale);
     const auto highest = static_cast<std::int32_t>(scale) - 1;
@@ -76,6 +76,26 @@ void quantise(const float* in, Sample* out, std::size_t n, int bits, int shift, 
             out[i + j] = static_cast<Sample>(static_cast<std::uint32_t>(clipped) << shift);
         }
     }
+}
+
+// The dither is the writer's one loop over every sample: on x86-64 it is also built
+// for AVX2, picked at load time. Every step of it is exact or integer, so both builds
+// give the same samples.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) \
+    && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_DITHER_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define QUORVEL_DITHER_CLONES
+#endif
+
+QUORVEL_DITHER_CLONES
+void quantise16(const float* in, short* out, std::size_t n, std::uint32_t* lanes) noexcept {
+    quantise(in, out, n, 16, 0, lanes);
+}
+
+QUORVEL_DITHER_CLONES
+void quantise24(const float* in, int* out, std::size_t n, std::uint32_t* lanes) noexcept {
+    quantise(in, out, n, 24, 8, lanes);
 }
 
 }  // namespace
@@ -140,9 +160,9 @@ bool SoundFileWriter::write(const float* stereo, int frames) noexcept {
             std::memcpy(m_floats.data() + m_buffered, stereo, n * sizeof(float));
         } else {
             if (m_encoding == SampleEncoding::Pcm16) {
-                quantise(stereo, m_shorts.data() + m_buffered, n, 16, 0, m_noise);
+                quantise16(stereo, m_shorts.data() + m_buffered, n, m_noise);
             } else {
-                quantise(stereo, m_ints.data() + m_buffered, n, 24, 8, m_noise);
+                quantise24(stereo, m_ints.data() + m_buffered, n, m_noise);
             }
         }
         m_buffered += n;

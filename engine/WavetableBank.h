@@ -21,7 +21,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
+
+#if defined(__GNUC__)
+#define QUORVEL_TAP_VECTORS 1
+#else
+#define QUORVEL_TAP_VECTORS 0
+#endif
 
 namespace quorvel::engine {
 
@@ -75,11 +82,24 @@ public:
     static double peakScale(WaveShape shape) noexcept;
 
     // The interpolator at a read position: `offset` is the first sample index into
-    // Table::data and `coef` the 16 weights for the samples from there on.
+    // Table::data and `coef` the kTaps weights for the samples from there on.
     struct Taps {
         int offset = 0;
         double coef[kTaps];
     };
+
+#if QUORVEL_TAP_VECTORS
+    // Four lanes of the interpolator's sums. The compiler's vector types keep every
+    // lane's arithmetic exactly that of the scalar code, in any instruction set.
+    typedef double Doubles4 __attribute__((vector_size(32)));
+    // (Filled through a reference: a vector returned by value would change the
+    // calling convention between the instruction sets of the function clones.)
+    [[gnu::always_inline]] static void load4(Doubles4& v, const double* p) noexcept { std::memcpy(&v, p, sizeof v); }
+    [[gnu::always_inline]] static void widen4(Doubles4& v, const float* p) noexcept {
+        v = Doubles4{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
+                     static_cast<double>(p[3])};
+    }
+#endif
 
     // Fills `taps` for reading `table` (or any table of its size and kind) at
     // `phase` in [0, 1). The weights are quadratic in the fraction between kPhases + 1
@@ -99,7 +119,19 @@ public:
         if (p >= kPhases) p = kPhases - 1;
         const double t = f - p;
         const double* c = &m_coef[static_cast<std::size_t>(p) * 3 * kTaps];
+#if QUORVEL_TAP_VECTORS
+        // Four weights at a time; each lane computes exactly what the scalar loop does.
+        for (int n = 0; n < kTaps; n += 4) {
+            Doubles4 c0, c1, c2;
+            load4(c0, c + n);
+            load4(c1, c + kTaps + n);
+            load4(c2, c + 2 * kTaps + n);
+            const Doubles4 w = sign * (c0 + t * (c1 + t * c2));
+            std::memcpy(taps.coef + n, &w, sizeof w);
+        }
+#else
         for (int n = 0; n < kTaps; ++n) taps.coef[n] = sign * (c[n] + t * (c[kTaps + n] + t * c[2 * kTaps + n]));
+#endif
         taps.offset = i;
     }
 
@@ -107,10 +139,20 @@ public:
     static double apply(const Table& table, const Taps& taps) noexcept {
         const float* s = table.data + taps.offset;
         const double* c = taps.coef;
-        // Four partial sums: independent chains, laid out so that they vectorise.
+        // Four partial sums: independent chains, one vector register wide.
+#if QUORVEL_TAP_VECTORS
+        Doubles4 acc = {0.0, 0.0, 0.0, 0.0};
+        for (int n = 0; n < kTaps; n += 4) {
+            Doubles4 x, w;
+            widen4(x, s + n);
+            load4(w, c + n);
+            acc += x * w;
+        }
+#else
         double acc[4] = {0.0, 0.0, 0.0, 0.0};
         for (int n = 0; n < kTaps; n += 4)
             for (int m = 0; m < 4; ++m) acc[m] += static_cast<double>(s[n + m]) * c[n + m];
+#endif
         return (acc[0] + acc[1]) + (acc[2] + acc[3]);
     }
 
@@ -120,6 +162,16 @@ public:
         const float* s = lower.data + taps.offset;
         const float* u = upper.data + taps.offset;
         const double* c = taps.coef;
+#if QUORVEL_TAP_VECTORS
+        Doubles4 acc = {0.0, 0.0, 0.0, 0.0};
+        for (int n = 0; n < kTaps; n += 4) {
+            Doubles4 lo, up, w;
+            widen4(lo, s + n);
+            widen4(up, u + n);
+            load4(w, c + n);
+            acc += (lo + mix * (up - lo)) * w;
+        }
+#else
         double acc[4] = {0.0, 0.0, 0.0, 0.0};
         for (int n = 0; n < kTaps; n += 4) {
             for (int m = 0; m < 4; ++m) {
@@ -127,7 +179,56 @@ public:
                 acc[m] += (lo + mix * (static_cast<double>(u[n + m]) - lo)) * c[n + m];
             }
         }
+#endif
         return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    }
+
+    // locateTaps and apply (or applyBlend, with `upper` and `mix`) in one pass, the
+    // weights kept in registers: the same arithmetic, so the same value to the bit.
+    template <bool Blend>
+    [[gnu::always_inline]] inline double readAt(const Table& table, const Table& upper, double mix,
+                                                double phase) const noexcept {
+#if QUORVEL_TAP_VECTORS
+        double sign = 1.0;
+        if (table.halfWave && phase >= 0.5) {
+            phase -= 0.5;
+            sign = -1.0;
+        }
+        const double x = phase * table.size;
+        int i = static_cast<int>(x);
+        if (i >= table.stored) i = table.stored - 1;
+        const double f = (x - i) * kPhases;
+        int p = static_cast<int>(f);
+        if (p >= kPhases) p = kPhases - 1;
+        const double t = f - p;
+        const double* c = &m_coef[static_cast<std::size_t>(p) * 3 * kTaps];
+        const float* s = table.data + i;
+        const float* u = upper.data + i;
+        Doubles4 acc = {0.0, 0.0, 0.0, 0.0};
+        for (int n = 0; n < kTaps; n += 4) {
+            Doubles4 c0, c1, c2, lo;
+            load4(c0, c + n);
+            load4(c1, c + kTaps + n);
+            load4(c2, c + 2 * kTaps + n);
+            const Doubles4 w = sign * (c0 + t * (c1 + t * c2));
+            widen4(lo, s + n);
+            if constexpr (Blend) {
+                Doubles4 up;
+                widen4(up, u + n);
+                acc += (lo + mix * (up - lo)) * w;
+            } else {
+                acc += lo * w;
+            }
+        }
+        return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+#else
+        Taps taps;
+        locateTaps(table, phase, taps);
+        if constexpr (Blend) return applyBlend(table, upper, mix, taps);
+        (void)upper;
+        (void)mix;
+        return apply(table, taps);
+#endif
     }
 
     // Value of `table` at `phase` in [0, 1).
