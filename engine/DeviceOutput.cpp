@@ -1,11 +1,13 @@
 // The default sound device through PortAudio: float32 stereo at the device's
-// default rate, one block per callback, one or two blocks of latency.
+// default rate, one block per callback, one or two blocks of latency but never less
+// than the device's default low latency.
 
 #include <portaudio.h>
 
 #include <cmath>
 #include <mutex>
 
+#include "engine/HostApiChoice.h"
 #include "engine/Output.h"
 
 #if QUORVEL_HAVE_ALSA
@@ -89,7 +91,7 @@ public:
             return FMOD_ERR_OUTPUT_INIT;
         }
         m_initialized = true;
-        const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+        const PaDeviceIndex device = defaultOutputDevice();
         const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
         if (!info || info->maxOutputChannels < 2 || !(info->defaultSampleRate > 0.0)) {
             terminateLocked();
@@ -103,7 +105,7 @@ public:
         params.device = device;
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
-        params.suggestedLatency = blocks * m_blockFrames / rate;
+        params.suggestedLatency = outputLatency(blocks, m_blockFrames, rate, info->defaultLowOutputLatency);
         params.hostApiSpecificStreamInfo = nullptr;
         const PaError opened = Pa_OpenStream(&m_stream, nullptr, &params, rate,
                                              static_cast<unsigned long>(m_blockFrames), paClipOff,

@@ -27,8 +27,8 @@ using res::ControlKind;
 
 // Two radio groups separated by a label, every kind once, '&' in both label kinds.
 constexpr std::array<res::ControlTemplate, 15> kFixtureControls{{
-    {res::IDOK, ControlKind::DefaultButton, 10, 100, 50, 14, "OK"},
-    {res::IDCANCEL, ControlKind::Button, 70, 100, 50, 14, "Cancel"},
+    {res::ID_OK, ControlKind::DefaultButton, 10, 100, 50, 14, "OK"},
+    {res::ID_CANCEL, ControlKind::Button, 70, 100, 50, 14, "Cancel"},
     {-1, ControlKind::Label, 5, 5, 40, 8, "A && B"},
     {201, ControlKind::Radio, 5, 15, 40, 10, "one"},
     {202, ControlKind::Radio, 5, 25, 40, 10, "two"},
@@ -131,8 +131,8 @@ TEST_F(TemplateBuilderTest, ALabelStartsANewRadioGroup) {
 }
 
 TEST_F(TemplateBuilderTest, EnterAndEscapeIdsAreTheTemplateButtons) {
-    EXPECT_EQ(m_dialog->GetAffirmativeId(), res::IDOK);
-    EXPECT_EQ(m_dialog->GetEscapeId(), res::IDCANCEL);
+    EXPECT_EQ(m_dialog->GetAffirmativeId(), res::ID_OK);
+    EXPECT_EQ(m_dialog->GetEscapeId(), res::ID_CANCEL);
 }
 
 TEST_F(TemplateBuilderTest, LookupsOfMissingIdsGiveNull) {
@@ -140,7 +140,7 @@ TEST_F(TemplateBuilderTest, LookupsOfMissingIdsGiveNull) {
     EXPECT_EQ(findControl(*m_dialog, 999), nullptr);
     EXPECT_EQ(findControlAs<wxTextCtrl>(*m_dialog, 208), nullptr);  // a check box
     EXPECT_EQ(windowIdOf(-1), wxID_ANY);
-    EXPECT_EQ(windowIdOf(res::IDCANCEL), res::IDCANCEL);
+    EXPECT_EQ(windowIdOf(res::ID_CANCEL), res::ID_CANCEL);
 }
 
 TEST(TemplateBuilder, LabelTooNarrowForItsTextGrowsLeftKeepingItsRightEdge) {
@@ -160,10 +160,10 @@ TEST(TemplateBuilder, LabelTooNarrowForItsTextGrowsLeftKeepingItsRightEdge) {
 
 TEST(TemplateBuilder, DialogWithoutCancelKeepsTheDefaultEscape) {
     constexpr std::array<res::ControlTemplate, 1> controls{
-        {{res::IDOK, ControlKind::DefaultButton, 10, 10, 50, 14, "OK"}}};
+        {{res::ID_OK, ControlKind::DefaultButton, 10, 10, 50, 14, "OK"}}};
     wxDialog dialog(nullptr, wxID_ANY, "");
     buildDialogControls(dialog, {100, "About", 100, 40, controls});
-    EXPECT_EQ(dialog.GetAffirmativeId(), res::IDOK);
+    EXPECT_EQ(dialog.GetAffirmativeId(), res::ID_OK);
     EXPECT_EQ(dialog.GetEscapeId(), wxID_ANY);  // Esc falls back to the affirmative button
 }
 
