@@ -67,4 +67,6 @@ REG
 wine regedit /S "$(winepath -w "$work/settings.reg" 2>/dev/null)" >/dev/null 2>&1
 echo "Wine prefix ready in $(( $(date +%s) - started )) s"
 
-ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+# Wine's programs spend most of their start waiting on the server, so several run at
+# once; the window tests and the recorded ones are marked to run alone.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUORVEL_WINE_TEST_JOBS:-4}" "$@"

@@ -250,7 +250,11 @@ TEST(OpenAddress, FailedShellRunsTheCutCommandWithTheEncodedAddress)
 {
     FakeLauncher launcher;
     launcher.shellResult = kErrorNoAssociation;
+#ifdef _WIN32
+    launcher.command = "browser --new-window %1 --private-window";
+#else
     launcher.command = "browser --new-window %U --private-window";
+#endif
     launcher.runResult = kOpenSucceeded;
     EXPECT_EQ(openAddress("https://www.example.org/a b", launcher), kOpenSucceeded);
     ASSERT_EQ(launcher.runs.size(), 1u);

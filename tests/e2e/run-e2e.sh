@@ -8,9 +8,18 @@
 #     window; the test answers the box and the program must exit.
 # Usage: run-e2e.sh PATH/TO/quorvel PATH/TO/quorvel_e2e_check
 # Everything it starts it ends by PID; every file lives in a private temporary folder.
+# The Windows program runs the same way under Wine: QUORVEL_E2E_RUNNER names the
+# program that starts it (scripts/windows/wine-run.sh), the Wine run's display is used
+# (a fresh display per test breaks Wine's desktop), and the system menu's About entry
+# is checked as well.
 set -u
 program=$1
 checker=$2
+runner=()
+[ -n "${QUORVEL_E2E_RUNNER:-}" ] && runner=("$QUORVEL_E2E_RUNNER")
+# Tenths of a second the program may take to end after Esc: Wine tears down more.
+exit_tenths=10
+[ "${#runner[@]}" -gt 0 ] && exit_tenths=50
 
 for tool in Xvfb pulseaudio parecord pactl xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -83,19 +92,24 @@ wait_window_titled() {
 }
 
 # --- the private display -------------------------------------------------------------
-display=$(( 100 + ($$ % 800) ))
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -e "/tmp/.X11-unix/X${display}" || fail "Xvfb did not start"
-export DISPLAY=":${display}" GDK_BACKEND=x11 NO_AT_BRIDGE=1
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
+if [ "${#runner[@]}" -eq 0 ]; then
+  display=$(( 100 + ($$ % 800) ))
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
+  Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 test -e "/tmp/.X11-unix/X${display}" || fail "Xvfb did not start"
+  export DISPLAY=":${display}" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  mkdir -p "$HOME"
+else
+  [ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || fail "run under scripts/windows-test.sh"
+fi
 
 # --- version data in the executable -----------------------------------------------------
-if command -v readelf >/dev/null; then
+# (The Windows program's version block is read by the Windows resource tests.)
+if [ "${#runner[@]}" -eq 0 ] && command -v readelf >/dev/null; then
   readelf -p .quorvel.version "$program" | grep -q "FileVersion=1.0.0.1" ||
     fail "the executable carries no version data"
 fi
@@ -119,18 +133,33 @@ recorder=$!
 pids+=("$recorder")
 
 # Arguments the program does not know change nothing.
-"$program" --no-such-option stray-argument >"$work/program.log" 2>&1 &
+"${runner[@]}" "$program" --no-such-option stray-argument >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
-window=$(wait_window_titled Quorvel 15)
+window=$(wait_window_titled Quorvel 30)
 [ -n "$window" ] || { cat "$work/program.log"; fail "the main window did not appear"; }
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Return
 sleep 11.5
+if [ "${#runner[@]}" -gt 0 ]; then
+  # Alt+Space opens the system menu; Up from its top wraps to the last entry, which
+  # must open the About box. Esc closes the box again.
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers alt+space
+  sleep 0.5
+  xdotool key --clearmodifiers Up Return
+  about=$(wait_window_titled "About Quorvel" 10)
+  [ -n "$about" ] || fail "the system menu's last entry did not open the About box"
+  xdotool windowfocus --sync "$about"
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 1 50); do [ -z "$(windows_titled "About Quorvel")" ] && break; sleep 0.1; done
+  [ -z "$(windows_titled "About Quorvel")" ] || fail "Esc did not close the About box"
+  echo "the system menu's last entry opened the About box"
+fi
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Escape
 start=$(date +%s.%N)
-wait_gone "$program_pid" 10 || fail "the program was still running a second after Esc"
+wait_gone "$program_pid" "$exit_tenths" || fail "the program was still running $exit_tenths tenths of a second after Esc"
 end=$(date +%s.%N)
 wait "$program_pid"
 status=$?
@@ -138,15 +167,15 @@ echo "the program ended $(awk "BEGIN { printf \"%.2f\", $end - $start }") s afte
 [ "$status" -eq 0 ] || { cat "$work/program.log"; fail "exit status $status"; }
 kill -INT "$recorder"
 wait "$recorder" 2>/dev/null
-"$checker" "$work/sweep.wav" || fail "the recording does not hold the default sweep"
+"${runner[@]}" "$checker" "$work/sweep.wav" || fail "the recording does not hold the default sweep"
 
 # --- scenario 2: no sound server ---------------------------------------------------
 export PULSE_SERVER="unix:$work/no-such-server/native"
 export JACK_NO_START_SERVER=1
-"$program" >"$work/program-2.log" 2>&1 &
+"${runner[@]}" "$program" >"$work/program-2.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
-box=$(wait_window_titled Ошибка 15)
+box=$(wait_window_titled Ошибка 30)
 [ -n "$box" ] || { cat "$work/program-2.log"; fail "no error box appeared"; }
 sleep 0.3
 boxes=$(windows_titled Ошибка | wc -l)

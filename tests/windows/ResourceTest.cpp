@@ -16,6 +16,10 @@
 
 namespace {
 
+// The resource types, in their wide form.
+const LPCWSTR kGroupIcon = MAKEINTRESOURCEW(14);  // RT_GROUP_ICON
+const LPCWSTR kIcon = MAKEINTRESOURCEW(3);        // RT_ICON
+
 // A Windows path for the path ctest gives in Unix form (Wine's Z: drive is /).
 std::wstring programPath()
 {
@@ -60,7 +64,7 @@ protected:
     // The images of an icon group, in the group's order.
     std::vector<std::vector<unsigned char>> iconImages(LPCWSTR group) const
     {
-        const std::vector<unsigned char> directory = resource(RT_GROUP_ICON, group);
+        const std::vector<unsigned char> directory = resource(kGroupIcon, group);
         std::vector<std::vector<unsigned char>> images;
         if (directory.size() < 6)
             return images;
@@ -68,7 +72,7 @@ protected:
         for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= directory.size(); ++i) {
             const unsigned char* entry = directory.data() + 6 + 14 * i;
             const unsigned id = entry[12] | (entry[13] << 8);
-            images.push_back(resource(RT_ICON, MAKEINTRESOURCEW(id)));
+            images.push_back(resource(kIcon, MAKEINTRESOURCEW(id)));
         }
         return images;
     }
@@ -88,7 +92,7 @@ BOOL CALLBACK collectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list)
 TEST_F(ProgramResources, TheFirstIconGroupIsTheProgramsIcon)
 {
     std::vector<std::wstring> groups;
-    ASSERT_TRUE(EnumResourceNamesW(m_module, RT_GROUP_ICON, collectName, reinterpret_cast<LONG_PTR>(&groups)));
+    ASSERT_TRUE(EnumResourceNamesW(m_module, kGroupIcon, collectName, reinterpret_cast<LONG_PTR>(&groups)));
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups.front(), L"QUORVEL") << "Explorer shows the first group";
     // Icon 128 is the same picture.
