@@ -13,6 +13,11 @@ elif ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >
   sudo ./scripts/install-windows-deps.sh
 fi
 prefix=$(./scripts/windows-deps.sh)
+# A build configured against another dependency prefix starts afresh: its cache holds
+# that prefix's paths.
+if [ -f build-windows/CMakeCache.txt ] && ! grep -qx "QUORVEL_MINGW_PREFIX:UNINITIALIZED=$prefix\|QUORVEL_MINGW_PREFIX:PATH=$prefix\|QUORVEL_MINGW_PREFIX:STRING=$prefix" build-windows/CMakeCache.txt; then
+  rm -rf build-windows
+fi
 cmake -S . -B build-windows \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64-x86_64.cmake" \
   -DQUORVEL_MINGW_PREFIX="$prefix" \
