@@ -1,11 +1,14 @@
 // Checks a recording of the program's default sweep: a 100 % sine whose frequency
 // rises linearly from 1 Hz to 22000 Hz in 10 s and then starts again.
 //
-// Usage: quorvel_e2e_check RECORDING.wav
+// Usage: quorvel_e2e_check RECORDING.wav [--no-gaps]
 // Reads a 16-bit PCM or float WAV (any rate, one or two channels), finds the tone's onset,
 // measures the frequency in short windows at fixed times after it (by interpolated
 // rising zero crossings) and the level over one second, prints every figure and exits
 // 0 when all lie within their tolerances, 1 when one does not, 2 when the file is bad.
+// With --no-gaps the tone must also hold no silence of 2 ms or more in its first
+// 10.5 s (a run of samples below 0.001: the full-scale sine, even at 1 Hz, stays below
+// that for a fraction of a millisecond only).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,8 +45,9 @@ double expectedFrequency(double t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s RECORDING.wav\n", argv[0]);
+    const bool checkGaps = argc == 3 && std::string(argv[2]) == "--no-gaps";
+    if (argc != 2 && !checkGaps) {
+        std::fprintf(stderr, "usage: %s RECORDING.wav [--no-gaps]\n", argv[0]);
         return 2;
     }
     std::string error;
@@ -103,6 +107,30 @@ int main(int argc, char** argv) {
         ok = ok && good;
         std::printf("%s %s rms %.4f (expected 0.7071 +/- 0.035), peak %.4f (expected 0.95 .. 1)\n",
                     good ? "ok  " : "FAIL", channel == &left ? "left " : "right", rms, peak);
+    }
+    if (checkGaps) {
+        const size_t end = std::min(left.size(), onset + static_cast<size_t>(10.5 * rate));
+        const size_t longest = static_cast<size_t>(0.002 * rate);
+        size_t run = 0, gaps = 0, worst = 0, firstGap = 0;
+        for (size_t i = onset; i < end; ++i) {
+            if (std::fabs(left[i]) < 0.001) {
+                ++run;
+                continue;
+            }
+            if (run >= longest) {
+                if (gaps == 0) firstGap = i - run;
+                ++gaps;
+            }
+            worst = std::max(worst, run);
+            run = 0;
+        }
+        const bool good = gaps == 0;
+        ok = ok && good;
+        if (good)
+            std::printf("ok   no gaps: the longest quiet run is %.2f ms\n", worst * 1000.0 / rate);
+        else
+            std::printf("FAIL %zu gaps of 2 ms or more, the first at %.3f s after the onset, the longest %.1f ms\n",
+                        gaps, (firstGap - onset) / double(rate), worst * 1000.0 / rate);
     }
     return ok ? 0 : 1;
 }

@@ -167,7 +167,10 @@ echo "the program ended $(awk "BEGIN { printf \"%.2f\", $end - $start }") s afte
 [ "$status" -eq 0 ] || { cat "$work/program.log"; fail "exit status $status"; }
 kill -INT "$recorder"
 wait "$recorder" 2>/dev/null
-"${runner[@]}" "$checker" "$work/sweep.wav" || fail "the recording does not hold the default sweep"
+# Under Wine the sound must also come without gaps (MME's bursts once left them).
+gap_check=()
+[ "${#runner[@]}" -gt 0 ] && gap_check=(--no-gaps)
+"${runner[@]}" "$checker" "$work/sweep.wav" "${gap_check[@]}" || fail "the recording does not hold the default sweep"
 
 # --- scenario 2: no sound server ---------------------------------------------------
 export PULSE_SERVER="unix:$work/no-such-server/native"
