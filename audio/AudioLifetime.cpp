@@ -51,6 +51,10 @@ bool openAudioEngine(AudioEngineMembers& engine, MessageSink& sink, const AudioO
             engine.m_result = FMOD_System_SetDSPBufferSize(engine.m_system, choice.blockFrames, choice.blockCount);
             checkAudioResult(engine.m_result, sink);
         }
+        if (choice.fileFormat != FMOD_SOUND_FORMAT_PCMFLOAT || choice.fileFrames != 0) {
+            engine.m_result = FMOD_System_SetFileFormat(engine.m_system, choice.fileFormat, choice.fileFrames);
+            checkAudioResult(engine.m_result, sink);
+        }
 
         engine.m_result = FMOD_System_GetVersion(engine.m_system, &engine.m_engineVersion);
         checkAudioResult(engine.m_result, sink);

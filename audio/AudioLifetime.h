@@ -21,14 +21,20 @@ inline constexpr unsigned int kRequiredEngineVersion = 0x40302;
 // Where the engine sends its sound. The program always uses the default (the system's
 // output device); tests choose no sound or a WAV writer. Each value that differs from its
 // default is applied right after the system is created, before the version check:
-// output through setOutput, sampleRate through setSoftwareFormat, and blockFrames and
-// blockCount together through setDSPBufferSize (give both or neither).
+// output through setOutput, sampleRate through setSoftwareFormat, blockFrames and
+// blockCount together through setDSPBufferSize (give both or neither), and the file's
+// format and length through setFileFormat. The command-line renderer writes its file
+// through the offline writer with all of them.
 struct AudioOutputChoice {
     FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
     std::string wavPath;  // the file of FMOD_OUTPUTTYPE_WAVWRITER and _WAVWRITER_NRT
     int sampleRate = 0;
     unsigned int blockFrames = 0;
     int blockCount = 0;
+    // The writers' sample format and the offline writer's frame limit (0: none), both
+    // through setFileFormat, applied only when one differs from its default.
+    FMOD_SOUND_FORMAT fileFormat = FMOD_SOUND_FORMAT_PCMFLOAT;
+    unsigned long long fileFrames = 0;
 };
 
 // The version box's text: "Error!  You are using an old version of FMOD %08x.  This

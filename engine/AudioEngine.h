@@ -1,5 +1,5 @@
 // Quorvel's audio engine: a system that mixes oscillator DSPs played on channels
-// into an output (the default sound device, nothing, or a WAV file).
+// into an output (the default sound device, nothing, or a sound file).
 //
 // Threads: one thread at a time calls the engine (the UI thread while opening and
 // closing, the sweep worker in between). The output's own thread (PortAudio's
@@ -52,6 +52,13 @@ enum FMOD_OUTPUTTYPE : int {
     FMOD_OUTPUTTYPE_WAVWRITER_NRT = 3, // each update mixes exactly one block into the WAV file
 };
 
+// Sample formats of the writers' files (System::setFileFormat).
+enum FMOD_SOUND_FORMAT : int {
+    FMOD_SOUND_FORMAT_PCM16 = 2,     // 16-bit integers, TPDF dithered
+    FMOD_SOUND_FORMAT_PCM24 = 3,     // 24-bit integers, TPDF dithered
+    FMOD_SOUND_FORMAT_PCMFLOAT = 5,  // 32-bit floats, the default
+};
+
 enum FMOD_DSP_TYPE : int {
     FMOD_DSP_TYPE_UNKNOWN = 0,
     FMOD_DSP_TYPE_MIXER = 1,
@@ -88,8 +95,14 @@ public:
     FMOD_RESULT setSoftwareFormat(int sampleRate);
     // Frames per mix block (16 to 8192) and blocks of device buffering (1 to 16).
     FMOD_RESULT setDSPBufferSize(unsigned int blockFrames, int blockCount);
+    // The writers' files: the sample format, and for the offline writer the frames
+    // after which it writes no more (0: no limit; the block that reaches the limit is
+    // cut there, later updates write nothing). The path's extension picks the
+    // container: ".flac" FLAC (integer formats only; init fails with float), anything
+    // else WAV, which becomes RF64 once it passes 4 GiB.
+    FMOD_RESULT setFileFormat(FMOD_SOUND_FORMAT format, unsigned long long maxFrames = 0);
 
-    // maxChannels 1 to 4093; flags FMOD_INIT_NORMAL; extraDriverData the WAV path
+    // maxChannels 1 to 4093; flags FMOD_INIT_NORMAL; extraDriverData the file's path
     // (a const char*) for the writer outputs, otherwise unused.
     FMOD_RESULT init(int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
     FMOD_RESULT close();
@@ -163,6 +176,7 @@ FMOD_RESULT FMOD_System_SetOutput(FMOD::System* system, FMOD_OUTPUTTYPE output);
 FMOD_RESULT FMOD_System_SetSoftwareFormat(FMOD::System* system, int sampleRate);
 FMOD_RESULT FMOD_System_GetSoftwareFormat(FMOD::System* system, int* sampleRate);
 FMOD_RESULT FMOD_System_SetDSPBufferSize(FMOD::System* system, unsigned int blockFrames, int blockCount);
+FMOD_RESULT FMOD_System_SetFileFormat(FMOD::System* system, FMOD_SOUND_FORMAT format, unsigned long long maxFrames);
 FMOD_RESULT FMOD_System_Init(FMOD::System* system, int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
 FMOD_RESULT FMOD_System_Close(FMOD::System* system);
 FMOD_RESULT FMOD_System_Release(FMOD::System* system);

@@ -96,6 +96,8 @@ public:
     int m_softwareRate = 48000;
     int m_blockFrames = 0;  // 0: the output's default
     int m_blockCount = 2;
+    SampleEncoding m_fileEncoding = SampleEncoding::Float32;
+    std::uint64_t m_fileFrames = 0;  // 0: no limit
 
 private:
     // Hands the pending values to the mixer; returns the set's serial. The set shows

@@ -35,6 +35,7 @@ enum class Call : int {
     SystemSetSoftwareFormat,
     SystemGetSoftwareFormat,
     SystemSetDSPBufferSize,
+    SystemSetFileFormat,
     Count
 };
 

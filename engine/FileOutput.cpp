@@ -1,6 +1,7 @@
-// The outputs without a device: the no-sound clock, the real-time WAV writer and
-// the offline WAV writer.
+// The outputs without a device: the no-sound clock, the real-time writer and the
+// offline writer. The writers' files go through SoundFileWriter (libsndfile).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "engine/Output.h"
-#include "engine/WavFile.h"
+#include "engine/SoundFileWriter.h"
 
 namespace quorvel::engine {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int kDefaultBlockFrames = 256;
 
 // What the outputs without a device share: the mix rate, one block's buffer and,
-// for the writers, the WAV file. Opening allocates the block and opens the file.
+// for the writers, the sound file. Opening allocates the block and opens the file.
 class BlockOutput : public Output {
 public:
     double rate() const noexcept override { return m_rate; }
@@ -32,8 +33,7 @@ protected:
             if (!config.path) {
                 return FMOD_ERR_INVALID_PARAM;
             }
-            if (!m_file.open(config.path, m_rate)) {
-                m_file.finish();
+            if (!m_file.open(config.path, m_rate, config.encoding)) {
                 return FMOD_ERR_FILE_BAD;
             }
         }
@@ -48,11 +48,11 @@ protected:
     int m_rate = 48000;
     int m_blockFrames = kDefaultBlockFrames;
     std::vector<float> m_block;
-    WavFile m_file;
+    SoundFileWriter m_file;
 };
 
 // Mixes one block per block period on its own thread, paced by the steady clock,
-// and hands it to the WAV file when there is one. A late thread catches up, so the
+// and hands it to the file when there is one. A late thread catches up, so the
 // frames mixed follow the elapsed time; after a stall of more than a second it
 // starts its clock afresh instead of bursting.
 class ClockedOutput final : public BlockOutput {
@@ -125,7 +125,10 @@ class OfflineWavOutput final : public BlockOutput {
 public:
     ~OfflineWavOutput() override { stop(); }
 
-    FMOD_RESULT open(const OutputConfig& config) override { return openBlocks(config, true); }
+    FMOD_RESULT open(const OutputConfig& config) override {
+        m_maxFrames = config.maxFrames;
+        return openBlocks(config, true);
+    }
 
     FMOD_RESULT start(Mixer& mixer) override {
         m_mixer = &mixer;
@@ -145,11 +148,20 @@ public:
             return FMOD_OK;
         }
         m_mixer->mix(m_block.data(), m_blockFrames);
-        return m_file.write(m_block.data(), m_blockFrames) ? FMOD_OK : FMOD_ERR_FILE_BAD;
+        int frames = m_blockFrames;
+        if (m_maxFrames > 0) {
+            const std::uint64_t room = m_maxFrames - std::min(m_maxFrames, m_file.framesWritten());
+            frames = static_cast<int>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(frames)));
+            if (frames == 0) {
+                return FMOD_OK;
+            }
+        }
+        return m_file.write(m_block.data(), frames) ? FMOD_OK : FMOD_ERR_FILE_BAD;
     }
 
 private:
     Mixer* m_mixer = nullptr;
+    std::uint64_t m_maxFrames = 0;
 };
 
 }  // namespace

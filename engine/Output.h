@@ -1,15 +1,17 @@
 // The outputs a system mixes into: the default sound device (PortAudio), nothing
-// (a real-time clock that discards), or a WAV file (real time, or one block per
+// (a real-time clock that discards), or a sound file (real time, or one block per
 // update for deterministic renders).
 //
 // Threads: every member on the engine's calling thread. Real-time outputs call
 // Mixer::mix on their own thread between start() and stop().
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/AudioEngine.h"
 #include "engine/Mixer.h"
+#include "engine/SoundFileWriter.h"
 
 namespace quorvel::engine {
 
@@ -17,7 +19,9 @@ struct OutputConfig {
     int softwareRate = 48000;   // Hz, for the outputs without a device
     int blockFrames = 0;        // frames per mix block; 0: the output's default
     int blockCount = 2;         // blocks of device buffering
-    const char* path = nullptr; // WAV file, for the writers
+    const char* path = nullptr; // the file, for the writers (".flac": FLAC, else WAV)
+    SampleEncoding encoding = SampleEncoding::Float32;  // the writers' samples
+    std::uint64_t maxFrames = 0;  // the offline writer writes no more than this (0: no limit)
 };
 
 class Output {

@@ -17,6 +17,8 @@ void SystemImpl::resetForCreate() noexcept {
     m_softwareRate = 48000;
     m_blockFrames = 0;
     m_blockCount = 2;
+    m_fileEncoding = SampleEncoding::Float32;
+    m_fileFrames = 0;
     m_initialized = false;
     m_dirty = false;
     m_mixRate = 48000.0;
@@ -51,6 +53,8 @@ FMOD_RESULT SystemImpl::doInit(int maxChannels, FMOD_INITFLAGS, void* extraDrive
     config.blockFrames = m_blockFrames;
     config.blockCount = m_blockCount;
     config.path = static_cast<const char*>(extraDriverData);
+    config.encoding = m_fileEncoding;
+    config.maxFrames = m_fileFrames;
     if (const FMOD_RESULT opened = m_output->open(config)) {
         m_output.reset();
         return opened;
@@ -353,6 +357,9 @@ FMOD_RESULT FMOD::System::getSoftwareFormat(int* sampleRate) { return FMOD_Syste
 FMOD_RESULT FMOD::System::setDSPBufferSize(unsigned int blockFrames, int blockCount) {
     return FMOD_System_SetDSPBufferSize(this, blockFrames, blockCount);
 }
+FMOD_RESULT FMOD::System::setFileFormat(FMOD_SOUND_FORMAT format, unsigned long long maxFrames) {
+    return FMOD_System_SetFileFormat(this, format, maxFrames);
+}
 FMOD_RESULT FMOD::System::init(int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData) {
     return FMOD_System_Init(this, maxChannels, flags, extraDriverData);
 }
@@ -443,6 +450,22 @@ FMOD_RESULT FMOD_System_SetDSPBufferSize(FMOD::System* system, unsigned int bloc
         }
         s->m_blockFrames = static_cast<int>(blockFrames);
         s->m_blockCount = blockCount;
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT FMOD_System_SetFileFormat(FMOD::System* system, FMOD_SOUND_FORMAT format, unsigned long long maxFrames) {
+    return guarded(Call::SystemSetFileFormat, impl(system), [&](SystemImpl* s) {
+        if (s->initialized()) {
+            return FMOD_ERR_INITIALIZED;
+        }
+        switch (format) {
+        case FMOD_SOUND_FORMAT_PCM16: s->m_fileEncoding = SampleEncoding::Pcm16; break;
+        case FMOD_SOUND_FORMAT_PCM24: s->m_fileEncoding = SampleEncoding::Pcm24; break;
+        case FMOD_SOUND_FORMAT_PCMFLOAT: s->m_fileEncoding = SampleEncoding::Float32; break;
+        default: return FMOD_ERR_INVALID_PARAM;
+        }
+        s->m_fileFrames = maxFrames;
         return FMOD_OK;
     });
 }

@@ -25,6 +25,12 @@ enum class ControlKind {
     CenterLabelNoPrefix,  // centred static text that shows '&' as itself
 };
 
+// Base units of the templates' font, 8-point "MS Shell Dlg" at 96 dots per inch, in
+// pixels: a dialog unit is a quarter of the width and an eighth of the height. Lengths
+// the templates' owners give in pixels of that font are scaled by these.
+inline constexpr int kTemplateBaseUnitX = 6;
+inline constexpr int kTemplateBaseUnitY = 13;
+
 struct ControlTemplate {
     int id;           // -1 for controls the code never addresses
     ControlKind kind;

@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Installs everything Quorvel needs to build, run and test, from Debian's packages.
-# Run as root (or through sudo) on Debian 12.
+# Run on Debian 12 as root, or as a user who may use sudo: the script then raises itself.
 set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    exec sudo -- "$(readlink -f "$0")" "$@"
+  fi
+  echo "install-deps.sh: run it as root, or install sudo" >&2
+  exit 1
+fi
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(
@@ -15,6 +23,19 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox
   locales fonts-dejavu-core fonts-liberation
+  # the dialogs' layout asks GTK for the natural size of its entries
+  libgtk-3-dev
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
+  # installing and packaging: the man page of a command-line program, the Debian
+  # package's dependencies (CPack reads the binaries with file and dpkg-shlibdeps),
+  # and the checks of the desktop entry, the AppStream data, the icons, the window's
+  # class and the package
+  help2man file dpkg-dev
+  desktop-file-utils appstream lintian librsvg2-bin x11-utils
+  # sound files (the engine's writers, quorvel-render, the tests' reader) and the
+  # command line of quorvel-render
+  libsndfile1-dev libcli11-dev
 )
 
 apt-get update

@@ -55,21 +55,31 @@ bool magnitudeAtLeastOne(std::string_view mantissa, std::string_view exponentDig
     return lead + (exponentNegative ? -exponent : exponent) >= 0;
 }
 
-}  // namespace
+// Where the parts of the leading number of a text lie; `found` is false when the
+// mantissa holds no digit.
+struct NumberSpan {
+    bool found = false;
+    bool negative = false;
+    bool exponentNegative = false;
+    std::size_t mantissaBegin = 0;
+    std::size_t mantissaEnd = 0;
+    std::size_t exponentDigitsBegin = 0;
+    std::size_t end = 0;  // one past the number's last character
+};
 
-std::optional<float> readNumber(std::string_view text) noexcept
+NumberSpan scanNumber(std::string_view text) noexcept
 {
+    NumberSpan span;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && isCSpace(text[i])) ++i;
 
-    bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        span.negative = text[i] == '-';
         ++i;
     }
 
-    const std::size_t mantissaBegin = i;
+    span.mantissaBegin = i;
     std::size_t digits = 0;
     while (i < n && isDigit(text[i])) {
         ++i;
@@ -82,26 +92,49 @@ std::optional<float> readNumber(std::string_view text) noexcept
             ++digits;
         }
     }
-    if (digits == 0) return std::nullopt;
-    const std::size_t mantissaEnd = i;
+    if (digits == 0) return span;
+    span.found = true;
+    span.mantissaEnd = i;
 
     // The exponent belongs to the number only when a digit follows its marker and
     // optional sign; otherwise the number ends before the marker.
-    std::size_t end = mantissaEnd;
-    std::size_t exponentDigitsBegin = mantissaEnd;
-    bool exponentNegative = false;
+    span.end = span.mantissaEnd;
+    span.exponentDigitsBegin = span.mantissaEnd;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
+        bool exponentNegative = false;
         if (j < n && (text[j] == '+' || text[j] == '-')) {
             exponentNegative = text[j] == '-';
             ++j;
         }
         if (j < n && isDigit(text[j])) {
-            exponentDigitsBegin = j;
+            span.exponentNegative = exponentNegative;
+            span.exponentDigitsBegin = j;
             while (j < n && isDigit(text[j])) ++j;
-            end = j;
+            span.end = j;
         }
     }
+    return span;
+}
+
+}  // namespace
+
+std::size_t numberLength(std::string_view text) noexcept
+{
+    const NumberSpan span = scanNumber(text);
+    return span.found ? span.end : 0;
+}
+
+std::optional<float> readNumber(std::string_view text) noexcept
+{
+    const NumberSpan span = scanNumber(text);
+    if (!span.found) return std::nullopt;
+    const bool negative = span.negative;
+    const bool exponentNegative = span.exponentNegative;
+    const std::size_t mantissaBegin = span.mantissaBegin;
+    const std::size_t mantissaEnd = span.mantissaEnd;
+    const std::size_t exponentDigitsBegin = span.exponentDigitsBegin;
+    const std::size_t end = span.end;
 
     // from_chars reads the checked pattern without its sign, independent of the locale,
     // and rounds straight to float. The sign is applied afterwards, which is exact.

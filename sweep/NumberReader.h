@@ -3,6 +3,7 @@
 // process locale: the decimal separator is always the point.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -19,5 +20,10 @@ namespace quorvel {
 // Too large a magnitude reads as an infinity of its sign, too small a one as a zero of
 // its sign or a denormal, as the "%f" conversion gives them. Called on the UI thread.
 std::optional<float> readNumber(std::string_view text) noexcept;
+
+// How many characters of text the number that readNumber reads takes, from the start
+// of the text (leading white space included); 0 when it reads none. The number is
+// the whole text exactly when this is text.size(), as a command line requires.
+std::size_t numberLength(std::string_view text) noexcept;
 
 }  // namespace quorvel

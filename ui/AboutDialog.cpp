@@ -1,7 +1,5 @@
 #include "ui/AboutDialog.h"
 
-#include <vector>
-
 #include <wx/button.h>
 
 #include "res/AboutTemplate.h"
@@ -25,25 +23,19 @@ bool isLinkId(int id)
 AboutDialog::AboutDialog(wxWindow* owner)
     : wxDialog(owner, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    const res::DialogTemplate& tpl = res::aboutTemplate();
-
     // The builder makes every control but the links; the links are ours, made in their
-    // template places. They come last in the template, so the order is kept.
-    std::vector<res::ControlTemplate> plain;
-    for (const res::ControlTemplate& control : tpl.controls) {
-        if (!isLinkId(control.id))
-            plain.push_back(control);
-    }
-    buildDialogControls(*this, res::DialogTemplate{tpl.id, tpl.caption, tpl.w, tpl.h, plain});
-    for (const res::ControlTemplate& control : tpl.controls) {
-        if (!isLinkId(control.id))
-            continue;
-        const wxRect rect = controlRect(*this, control);
-        auto* link = new LinkLabel(this, control.id, wxString::FromUTF8(control.text), rect.GetPosition(),
-                                   rect.GetSize(), kLinkCenter);
-        (control.id == res::IDC_MAIL_LINK ? m_mailLink : m_webLink) = link;
-    }
+    // template places and order, so the dialog's one scale counts their texts too.
+    buildDialogControls(*this, res::aboutTemplate(),
+                        [this](wxDialog& dialog, const res::ControlTemplate& control, const wxRect& rect) -> wxWindow* {
+                            if (!isLinkId(control.id))
+                                return nullptr;
+                            auto* link = new LinkLabel(&dialog, control.id, wxString::FromUTF8(control.text),
+                                                       rect.GetPosition(), rect.GetSize(), kLinkCenter);
+                            (control.id == res::IDC_MAIL_LINK ? m_mailLink : m_webLink) = link;
+                            return link;
+                        });
 
+    // Each link fits itself to its text again, centred on its laid-out rectangle.
     m_mailLink->setAddress(wxString::FromUTF8(res::aboutMailTarget()));
     m_webLink->setAddress(wxString::FromUTF8(res::aboutWebTarget()));
 

@@ -1,10 +1,12 @@
 #include "ui/TemplateBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clntdata.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/statbmp.h>
@@ -14,6 +16,7 @@
 
 #include "res/ResourceIds.h"
 #include "ui/AppIcon.h"
+#include "ui/NaturalSize.h"
 
 namespace quorvel::ui {
 namespace {
@@ -24,8 +27,7 @@ bool isList(ControlKind kind) {
     return kind == ControlKind::List || kind == ControlKind::EditableList;
 }
 
-// Static texts start a new group of radio buttons, as WS_GROUP does on them.
-bool startsGroup(ControlKind kind) {
+bool isLabel(ControlKind kind) {
     switch (kind) {
         case ControlKind::Label:
         case ControlKind::RightLabel:
@@ -35,6 +37,73 @@ bool startsGroup(ControlKind kind) {
         default:
             return false;
     }
+}
+
+bool isCheckLike(ControlKind kind) {
+    return kind == ControlKind::CheckBox || kind == ControlKind::CenterCheckBox ||
+           kind == ControlKind::Radio;
+}
+
+// The controls that a label, or the text of a check box or radio button, stands beside
+// on its row: the native ones that are taller than a line of text.
+bool isRowControl(ControlKind kind, ControlKind follower) {
+    switch (kind) {
+        case ControlKind::List:
+        case ControlKind::EditableList:
+        case ControlKind::Edit:
+            return true;
+        case ControlKind::CheckBox:
+        case ControlKind::CenterCheckBox:
+        case ControlKind::Radio:
+            return isLabel(follower);
+        default:
+            return false;
+    }
+}
+
+// Static texts start a new group of radio buttons, as WS_GROUP does on them.
+bool startsGroup(ControlKind kind) { return isLabel(kind); }
+
+// The height, in dialog units, a control occupies on its row: a closed list stands in
+// the height of an edit, whatever its dropped-down height.
+int rowHeight(const res::ControlTemplate& control) {
+    return isList(control.kind) ? std::min(control.h, kClosedListHeight) : control.h;
+}
+
+// Pixels per dialog unit across and down, at the base units of the dialog's font.
+struct Units {
+    double x, y;
+};
+
+Units unitsOf(const wxWindow& dialog) {
+    // Large counts keep the base units' fractions that a single unit would round away.
+    const wxSize many = dialog.ConvertDialogToPixels(wxSize(4000, 8000));
+    return {many.x / 4000.0, many.y / 4000.0 / 2.0};
+}
+
+// A rectangle in dialog units as pixels at `scale`: its edges are rounded, so controls
+// that touch in the template touch on the screen.
+wxRect toPixels(const Units& units, double scale, int x, int y, int w, int h) {
+    const auto across = [&](int du) { return static_cast<int>(std::lround(du * units.x * scale)); };
+    const auto down = [&](int du) { return static_cast<int>(std::lround(du * units.y * scale)); };
+    const int left = across(x);
+    const int top = down(y);
+    return {left, top, across(x + w) - left, down(y + h) - top};
+}
+
+// Keeps the scale a layout found with the dialog it laid out.
+class ScaleData final : public wxClientData {
+public:
+    explicit ScaleData(double scale) : m_scale(scale) {}
+    double scale() const { return m_scale; }
+
+private:
+    double m_scale;
+};
+
+int iconPixels(const wxRect& rect) {
+    const int side = std::min(rect.width, rect.height);
+    return side >= 48 ? 48 : side >= 32 ? 32 : 16;
 }
 
 wxWindow* makeLabel(wxDialog& dialog, int id, const wxString& text, const wxRect& rect,
@@ -50,41 +119,16 @@ wxWindow* makeLabel(wxDialog& dialog, int id, const wxString& text, const wxRect
 
 // The icon control shows the picture that fits its size best.
 wxWindow* makeIcon(wxDialog& dialog, int id, const wxRect& rect) {
-    const int side = std::min(rect.width, rect.height);
-    const int pixels = side >= 48 ? 48 : side >= 32 ? 32 : 16;
-    return new wxStaticBitmap(&dialog, id, appIconBitmap(pixels), rect.GetPosition(),
+    return new wxStaticBitmap(&dialog, id, appIconBitmap(iconPixels(rect)), rect.GetPosition(),
                               rect.GetSize());
 }
 
-// The toolkit's fonts need not match the metrics the template was laid out for: a
-// label's text may be wider than its box (GTK would wrap it and hide the rest), and a
-// check box or radio button may need more height than its box. Such a control grows to
-// what it needs: a left-aligned label to the left, keeping its right edge next to the
-// control it names (never past the dialog's left edge); a check box or radio button
-// about its vertical centre.
-void fitToContents(wxWindow& window, ControlKind kind, const wxRect& rect) {
-    const wxSize best = window.GetBestSize();
-    wxRect fitted = rect;
-    if (kind == ControlKind::Label && best.x > rect.width) {
-        const int right = rect.GetRight();
-        fitted.x = std::max(0, right + 1 - best.x);
-        fitted.width = right + 1 - fitted.x;
-    } else if ((kind == ControlKind::CheckBox || kind == ControlKind::CenterCheckBox ||
-                kind == ControlKind::Radio) && best.y > rect.height) {
-        fitted.y = rect.y - (best.y - rect.height) / 2;
-        fitted.height = best.y;
-    }
-    if (fitted != rect) window.SetSize(fitted);
-}
-
-wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control,
+wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control, const wxRect& rect,
                       bool startRadioGroup) {
     const int id = windowIdOf(control.id);
     const wxString text = wxString::FromUTF8(control.text ? control.text : "");
-    wxRect rect = controlRect(dialog, control);
-    if (isList(control.kind)) rect.height = wxDefaultCoord;
     const wxPoint pos = rect.GetPosition();
-    const wxSize size = rect.GetSize();
+    const wxSize size = isList(control.kind) ? wxSize(rect.width, wxDefaultCoord) : rect.GetSize();
 
     switch (control.kind) {
         case ControlKind::DefaultButton: {
@@ -128,34 +172,174 @@ wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control,
     return nullptr;
 }
 
+// The size a control needs: its natural size, and for an icon the smallest picture. A
+// label needs a line's height even while it is empty, for the texts it shows later.
+wxSize neededSize(wxWindow& window) {
+    if (dynamic_cast<wxStaticBitmap*>(&window)) return {16, 16};
+    wxSize size = naturalSize(window);
+    if (dynamic_cast<wxStaticText*>(&window))
+        size.y = std::max(size.y, window.GetTextExtent("Ag").y);
+    return size;
+}
+
+// The smallest scale, not below 1, at which every control's natural size fits its
+// rectangle.
+double findScale(const Units& units, const res::DialogTemplate& tpl,
+                 const std::vector<wxWindow*>& controls) {
+    double scale = 1.0;
+    for (size_t i = 0; i < controls.size() && i < tpl.controls.size(); ++i) {
+        const res::ControlTemplate& control = tpl.controls[i];
+        const int height = rowHeight(control);
+        if (!controls[i] || control.w <= 0 || height <= 0) continue;
+        const wxSize need = neededSize(*controls[i]);
+        scale = std::max(scale, need.x / (control.w * units.x));
+        scale = std::max(scale, need.y / (height * units.y));
+    }
+    return scale;
+}
+
+// The template index of the control a label (or a check box or radio button) stands
+// beside on its row: of the taller native controls whose rows overlap its own, the one
+// overlapping most, then the nearest; -1 when there is none.
+int rowControlOf(const res::DialogTemplate& tpl, size_t labelIndex) {
+    const res::ControlTemplate& label = tpl.controls[labelIndex];
+    int best = -1;
+    int bestOverlap = 0;
+    int bestDistance = 0;
+    for (size_t i = 0; i < tpl.controls.size(); ++i) {
+        const res::ControlTemplate& control = tpl.controls[i];
+        if (i == labelIndex || !isRowControl(control.kind, label.kind) ||
+            rowHeight(control) <= label.h)
+            continue;
+        const int overlap = std::min(label.y + label.h, control.y + rowHeight(control)) -
+                            std::max(label.y, control.y);
+        if (overlap <= 0) continue;
+        const int distance = control.x >= label.x + label.w ? control.x - (label.x + label.w)
+                                                             : label.x - (control.x + control.w);
+        if (best < 0 || overlap > bestOverlap ||
+            (overlap == bestOverlap && std::abs(distance) < std::abs(bestDistance))) {
+            best = static_cast<int>(i);
+            bestOverlap = overlap;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+#ifndef __WXMSW__
+// Enter on a closed drop-down list presses the default button, as Windows' dialog
+// manager does; GTK would open the list instead. An open list has the keyboard to
+// itself, so the hook never sees the Enter that picks an item.
+void pressDefaultOnEnterInLists(wxDialog& dialog) {
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        wxWindow* focus = wxWindow::FindFocus();
+        const bool closedList = dynamic_cast<wxChoice*>(focus) != nullptr &&
+                                dynamic_cast<wxComboBox*>(focus) == nullptr &&
+                                focus->GetParent() == &dialog;
+        if (closedList && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) &&
+            event.GetModifiers() == wxMOD_NONE) {
+            auto* button = dynamic_cast<wxButton*>(dialog.GetDefaultItem());
+            if (button && button->IsEnabled()) {
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+        }
+        event.Skip();
+    });
+}
+#endif
+
 }  // namespace
 
 int windowIdOf(int templateId) { return templateId == -1 ? wxID_ANY : templateId; }
 
-wxRect controlRect(wxWindow& dialog, const res::ControlTemplate& control) {
-    const wxPoint pos = dialog.ConvertDialogToPixels(wxPoint(control.x, control.y));
-    const wxSize size = dialog.ConvertDialogToPixels(wxSize(control.w, control.h));
-    return wxRect(pos, size);
+double templateScale(const wxWindow& dialog) {
+    const auto* data = dynamic_cast<const ScaleData*>(dialog.GetClientObject());
+    return data ? data->scale() : 1.0;
 }
 
-std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl) {
+wxRect controlRect(const wxWindow& dialog, const res::ControlTemplate& control) {
+    return toPixels(unitsOf(dialog), templateScale(dialog), control.x, control.y, control.w,
+                    control.h);
+}
+
+int templatePixels(const wxWindow& dialog, int pixels) {
+    const double templateUnitY = res::kTemplateBaseUnitY / 8.0;
+    return static_cast<int>(
+        std::lround(pixels * unitsOf(dialog).y * templateScale(dialog) / templateUnitY));
+}
+
+std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl,
+                                           const ControlMaker& maker) {
     dialog.SetTitle(wxString::FromUTF8(tpl.caption ? tpl.caption : ""));
-    dialog.SetClientSize(dialog.ConvertDialogToPixels(wxSize(tpl.w, tpl.h)));
+    const Units units = unitsOf(dialog);
 
     std::vector<wxWindow*> controls;
     controls.reserve(tpl.controls.size());
     bool radioSinceGroupStart = false;
     for (const auto& control : tpl.controls) {
         const bool isRadio = control.kind == ControlKind::Radio;
-        wxWindow* window = makeControl(dialog, control, isRadio && !radioSinceGroupStart);
-        fitToContents(*window, control.kind, controlRect(dialog, control));
+        const wxRect rect = toPixels(units, 1.0, control.x, control.y, control.w, control.h);
+        wxWindow* window = maker ? maker(dialog, control, rect) : nullptr;
+        if (!window) window = makeControl(dialog, control, rect, isRadio && !radioSinceGroupStart);
         if (isRadio) radioSinceGroupStart = true;
         if (startsGroup(control.kind)) radioSinceGroupStart = false;
         controls.push_back(window);
         if (control.id == res::ID_OK) dialog.SetAffirmativeId(res::ID_OK);
         if (control.id == res::ID_CANCEL) dialog.SetEscapeId(res::ID_CANCEL);
     }
+#ifndef __WXMSW__
+    if (std::any_of(tpl.controls.begin(), tpl.controls.end(),
+                    [](const res::ControlTemplate& control) { return control.kind == ControlKind::List; }))
+        pressDefaultOnEnterInLists(dialog);
+#endif
+    layoutDialogControls(dialog, tpl, controls);
     return controls;
+}
+
+double layoutDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl,
+                            const std::vector<wxWindow*>& controls) {
+    const Units units = unitsOf(dialog);
+    const double scale = findScale(units, tpl, controls);
+    dialog.SetClientObject(new ScaleData(scale));
+    dialog.SetClientSize(toPixels(units, scale, 0, 0, tpl.w, tpl.h).GetSize());
+
+    const size_t count = std::min(controls.size(), tpl.controls.size());
+    for (size_t i = 0; i < count; ++i) {
+        const res::ControlTemplate& control = tpl.controls[i];
+        wxWindow* window = controls[i];
+        if (!window) continue;
+        wxRect rect = toPixels(units, scale, control.x, control.y, control.w, control.h);
+        const wxSize need = neededSize(*window);
+        // The rounding of the edges may take a pixel from a control that fits exactly.
+        rect.width = std::max(rect.width, need.x);
+        rect.height = std::max(rect.height, need.y);
+        // A closed list keeps its natural height below its template top.
+        if (isList(control.kind)) rect.height = need.y;
+        // The icon shows the picture that fits its new size best, centred in it.
+        if (auto* icon = dynamic_cast<wxStaticBitmap*>(window))
+            icon->SetBitmap(appIconBitmap(iconPixels(rect)));
+        window->SetSize(rect);
+    }
+    // Labels, check boxes and radio buttons last: each is centred on the control of its
+    // row where that now stands, a label one line high so that its text is centred too.
+    for (size_t i = 0; i < count; ++i) {
+        const ControlKind kind = tpl.controls[i].kind;
+        wxWindow* window = controls[i];
+        const bool label = isLabel(kind) && dynamic_cast<wxStaticText*>(window) != nullptr;
+        if (!window || !(label || isCheckLike(kind))) continue;
+        const int row = rowControlOf(tpl, i);
+        if (row < 0 || !controls[row]) continue;
+        const wxRect target = controls[row]->GetRect();
+        wxRect rect = window->GetRect();
+        if (label) rect.height = std::min(rect.height, neededSize(*window).y);
+        rect.y = target.y + (target.height - rect.height) / 2;
+        window->SetSize(rect);
+    }
+    return scale;
 }
 
 wxWindow* findControl(const wxWindow& dialog, int templateId) {

@@ -8,14 +8,21 @@
 // or the one with id 1 when there is no id 2; a dialog that handles those buttons
 // itself simply does not Skip() their events.
 //
-// Positions and sizes are dialog units converted with the dialog's font. Lists take
-// the template width and their natural height (the template height is the height of
-// the dropped-down list). A left-aligned label whose text is wider than its box grows
-// to the left, keeping its right edge; a check box or radio button that needs more
-// height grows about its centre. Controls are created in template order, which makes
-// it the tab order.
+// Geometry: dialog units are converted with the base units of the dialog's font, then
+// multiplied by one scale for the whole dialog. The scale is the smallest one (never
+// below 1) at which every control's natural size fits its rectangle, so the toolkit's
+// fonts and fixed paddings never clip a text or squeeze a control: where the base units
+// alone would leave a control too small, the whole dialog grows evenly and keeps the
+// template's proportions. A list's template height is its dropped-down height; closed,
+// it takes its natural height, and it is fitted into the height of a template edit.
+// A label on the row of a taller control (a list, an edit, a check box or a radio
+// button) is centred vertically on that control, and so is a check box or radio button
+// on the row of a list or an edit. Controls are created in template
+// order, which makes it the tab order. Outside Windows, whose dialog manager does it
+// itself, Enter on a closed drop-down list presses the default button.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -26,15 +33,38 @@
 
 namespace quorvel::ui {
 
+// Height, in dialog units, that a closed list is fitted into: that of a template edit.
+inline constexpr int kClosedListHeight = 14;
+
 // The window id a template id becomes.
 int windowIdOf(int templateId);
 
-// The rectangle of a control in pixels, for `dialog`'s font.
-wxRect controlRect(wxWindow& dialog, const res::ControlTemplate& control);
+// Makes a control of the dialog's own class for a template entry, at `rect` (pixels),
+// or returns null so that the builder makes its standard control.
+using ControlMaker =
+    std::function<wxWindow*(wxDialog& dialog, const res::ControlTemplate& control, const wxRect& rect)>;
 
-// Sets the dialog's caption and client size, then creates every control of `tpl` as a
-// child of `dialog`. Returns the controls in template order.
-std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl);
+// Sets the dialog's caption, creates every control of `tpl` as a child of `dialog`,
+// then lays them out (layoutDialogControls). Returns the controls in template order.
+std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl,
+                                           const ControlMaker& maker = {});
+
+// Finds the dialog's scale from the controls' natural sizes now, places every control
+// and sets the client size. A dialog whose contents change those sizes after building
+// (lists filled with their items) lays them out again. Returns the scale.
+double layoutDialogControls(wxDialog& dialog, const res::DialogTemplate& tpl,
+                            const std::vector<wxWindow*>& controls);
+
+// The scale the last layout of `dialog` found; 1 for a window never laid out.
+double templateScale(const wxWindow& dialog);
+
+// The rectangle of a control's template entry in pixels: dialog units at the base units
+// of `dialog`'s font, times templateScale(dialog). For a list, the dropped-down height.
+wxRect controlRect(const wxWindow& dialog, const res::ControlTemplate& control);
+
+// A length in pixels of the template's own font (res::kTemplateBaseUnitY) as pixels of
+// `dialog`: scaled as its dialog units are.
+int templatePixels(const wxWindow& dialog, int pixels);
 
 // The control with template id `templateId` among `dialog`'s children; null when there
 // is none or the id is -1.

@@ -1,7 +1,9 @@
 #include "ui/ToneDialog.h"
 
 #include <exception>
+#include <vector>
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -32,10 +34,14 @@ const wxString& stopText() {
     return text;
 }
 
-// The large display of IDC_SHOW_RATE: "Times New Roman", 33 px high, normal weight.
-// Fontconfig stands in the nearest serif face where that one is not installed.
-wxFont makeDisplayFont() {
-    return wxFont(wxFontInfo(wxSize(0, 33)).FaceName("Times New Roman"));
+// The large display of IDC_SHOW_RATE: "Times New Roman", normal weight, 33 px high at
+// the template's own base units and scaled with the dialog, so it keeps its proportion
+// to the label it fills. Fontconfig stands in the nearest serif face where that one is
+// not installed.
+constexpr int kDisplayFontTemplatePixels = 33;
+
+wxFont makeDisplayFont(int pixelHeight) {
+    return wxFont(wxFontInfo(wxSize(0, pixelHeight)).FaceName("Times New Roman"));
 }
 
 std::string utf8(const wxString& text) { return text.utf8_string(); }
@@ -63,7 +69,7 @@ ToneDialog::ToneDialog(wxWindow* parent, MessageSink* sink, const AudioOutputCho
 
     // The initialisation, in its order. m_timer is 0, and the engine members and
     // m_worker are null, from construction.
-    buildDialogControls(*this, res::toneDialogTemplate());
+    const std::vector<wxWindow*> controls = buildDialogControls(*this, res::toneDialogTemplate());
     bindControls();
 #ifdef __WXMSW__
     // The About entry of the system menu; elsewhere it lives in the context menu.
@@ -77,7 +83,12 @@ ToneDialog::ToneDialog(wxWindow* parent, MessageSink* sink, const AudioOutputCho
 #endif
     setWindowIcons();
     fillControls();
-    m_displayFont = makeDisplayFont();
+    // The lists' items widen them: the dialog's scale is found again with them in.
+    layoutDialogControls(*this, res::toneDialogTemplate(), controls);
+    // F1 opens the About box too: outside Windows no system menu offers its entry.
+    wxAcceleratorEntry aboutKey(wxACCEL_NORMAL, WXK_F1, res::IDM_ABOUTBOX);
+    SetAcceleratorTable(wxAcceleratorTable(1, &aboutKey));
+    m_displayFont = makeDisplayFont(templatePixels(*this, kDisplayFontTemplatePixels));
     m_showRate->SetFont(m_displayFont);
     m_showRate->Refresh();
     Centre();

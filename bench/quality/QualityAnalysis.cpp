@@ -1,13 +1,13 @@
 #include "bench/quality/QualityAnalysis.h"
 
 #include <fftw3.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 
 namespace quorvel::quality {
@@ -75,11 +75,6 @@ double dtftPower(const std::vector<double>& wx, double sampleRate, double f) {
     return std::norm(acc);
 }
 
-std::uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     const std::size_t mid = v.size() / 2;
@@ -97,69 +92,21 @@ double percentile(std::vector<double> v, double q) {
 }  // namespace
 
 bool readWav(const std::string& path, WavData& wav, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        error = path + " is not a RIFF/WAVE file";
-        return false;
-    }
-    int format = 0;
-    int bits = 0;
     wav = WavData{};
-    std::size_t pos = 12;
-    const unsigned char* data = nullptr;
-    std::size_t dataSize = 0;
-    while (pos + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + pos;
-        const std::size_t size = le32(chunk + 4);
-        const std::size_t body = pos + 8;
-        const std::size_t avail = std::min(size, bytes.size() - body);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && avail >= 16) {
-            format = le16(chunk + 8);
-            wav.channels = le16(chunk + 10);
-            wav.sampleRate = static_cast<int>(le32(chunk + 12));
-            bits = le16(chunk + 22);
-            if (format == 0xFFFE && avail >= 26) format = le16(chunk + 8 + 24);  // extensible: sub-format
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = bytes.data() + body;
-            dataSize = avail;  // a header left unpatched (size 0 or too big) reads what is there
-            if (size == 0 || size == 0xFFFFFFFFu) dataSize = bytes.size() - body;
-        }
-        pos = body + size + (size & 1);
-        if (size == 0xFFFFFFFFu) break;
-    }
-    if (data == nullptr || wav.channels <= 0 || wav.sampleRate <= 0) {
-        error = path + " has no fmt or data chunk";
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        error = path + ": " + sf_strerror(nullptr);
         return false;
     }
-    const int width = bits / 8;
-    if (!((format == 3 && bits == 32) || (format == 1 && (bits == 16 || bits == 24 || bits == 32)))) {
-        error = path + ": unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits);
-        return false;
-    }
-    const std::size_t count = dataSize / width;
-    wav.samples.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* p = data + i * width;
-        if (format == 3) {
-            float f;
-            std::memcpy(&f, p, 4);
-            wav.samples[i] = f;
-        } else if (bits == 16) {
-            wav.samples[i] = static_cast<float>(static_cast<std::int16_t>(le16(p)) / 32768.0);
-        } else if (bits == 24) {
-            std::int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-            if (v & 0x800000) v -= 0x1000000;
-            wav.samples[i] = static_cast<float>(v / 8388608.0);
-        } else {
-            wav.samples[i] = static_cast<float>(static_cast<std::int32_t>(le32(p)) / 2147483648.0);
-        }
-    }
-    wav.samples.resize(count - count % wav.channels);
+    wav.sampleRate = info.samplerate;
+    wav.channels = info.channels;
+    // PCM reads as value / 2^(bits-1).
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    wav.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    const sf_count_t got = info.frames > 0 ? sf_readf_float(file, wav.samples.data(), info.frames) : 0;
+    sf_close(file);
+    wav.samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
     return true;
 }
 

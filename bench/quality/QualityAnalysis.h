@@ -14,7 +14,8 @@ namespace quorvel::quality {
 inline constexpr double kKaiserBeta = 24.0;
 inline constexpr int kGuardBins = 16;
 
-// A WAV file's samples as read back: float32 or 16/24/32-bit PCM, any channel count.
+// A sound file's samples as read back by libsndfile (WAV, RF64, FLAC; float or PCM),
+// any channel count.
 struct WavData {
     int sampleRate = 0;
     int channels = 0;

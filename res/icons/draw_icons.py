@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program's icon IDR_MAINFRAME: a rising sweep (a sine whose frequency grows
-from left to right) on a dark rounded square. Writes mainframe-16/32/48.png and
-quorvel.ico (the three images as PNG entries) beside this script. Standard library only;
-run it again after changing the picture and commit the images with it."""
+from left to right) on a dark rounded square. Writes beside this script:
+- mainframe-16/32/48/128/256.png, the images of the window and of the desktop's icon theme;
+- quorvel.ico, the 48, 32 and 16 pixel images as PNG entries, for the Windows build;
+- quorvel.svg, the scalable icon: the same shapes as the images of 32 pixels and more,
+  drawn as vectors from the same geometry (the 16 pixel image has fewer periods, so
+  that its trace stays legible).
+Standard library only; run it again after changing the picture and commit the files."""
 
 import math
 import os
@@ -51,12 +55,21 @@ def inside_rounded_square(px, py, size, radius, inset=0.0):
     return math.hypot(px - cx, py - cy) <= r
 
 
+def geometry(size):
+    """Corner radius, border width and half the trace's width, in pixels."""
+    return size * 0.2, max(1.0, size / 32.0), max(0.75, size / 24.0)
+
+
 def render(size):
-    radius = size * 0.2
-    line_half = max(0.75, size / 24.0)
-    border = max(1.0, size / 32.0)
+    radius, border, line_half = geometry(size)
     points = chirp_points(size)
     segments = list(zip(points, points[1:]))
+    # The segments that can reach each pixel column (a speed-up only: a segment
+    # within line_half of a point spans the point's x within line_half).
+    columns = [[s for s in segments
+                if min(s[0][0], s[1][0]) - line_half <= x + 1
+                and max(s[0][0], s[1][0]) + line_half >= x]
+               for x in range(size)]
     pixels = []
     for y in range(size):
         row = []
@@ -71,7 +84,7 @@ def render(size):
                     colour = BACKGROUND
                     if not inside_rounded_square(px, py, size, radius, border):
                         colour = BORDER
-                    near = [s for s in segments
+                    near = [s for s in columns[x]
                             if min(s[0][0], s[1][0]) - line_half <= px <= max(s[0][0], s[1][0]) + line_half]
                     if any(distance_to_segment(px, py, a, b) <= line_half for a, b in near):
                         colour = TRACE
@@ -115,15 +128,42 @@ def ico_bytes(images):
     return out + entries + blobs
 
 
+def svg_text(size=256):
+    """The icon as SVG in a size x size view box, from the geometry that render() uses:
+    the border is the outer rounded square, the background the inner one inset by the
+    border's width, and the trace a polyline with round joins and caps (the points
+    within line_half of the polyline)."""
+    radius, border, line_half = geometry(size)
+    path = " ".join(f"{'M' if i == 0 else 'L'}{x:.2f},{y:.2f}"
+                    for i, (x, y) in enumerate(chirp_points(size)))
+
+    def colour(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    inner = size - 2 * border
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+            f'viewBox="0 0 {size} {size}">\n'
+            f'  <title>Quorvel</title>\n'
+            f'  <rect width="{size}" height="{size}" rx="{radius:g}" fill="{colour(BORDER)}"/>\n'
+            f'  <rect x="{border:g}" y="{border:g}" width="{inner:g}" height="{inner:g}" '
+            f'rx="{radius - border:g}" fill="{colour(BACKGROUND)}"/>\n'
+            f'  <path fill="none" stroke="{colour(TRACE)}" stroke-width="{2 * line_half:.4f}" '
+            f'stroke-linecap="round" stroke-linejoin="round"\n'
+            f'        d="{path}"/>\n'
+            f'</svg>\n')
+
+
 def main():
-    images = []
-    for size in (48, 32, 16):
+    images = {}
+    for size in (256, 128, 48, 32, 16):
         data = png_bytes(render(size))
         with open(os.path.join(HERE, f"mainframe-{size}.png"), "wb") as f:
             f.write(data)
-        images.append((size, data))
+        images[size] = data
     with open(os.path.join(HERE, "quorvel.ico"), "wb") as f:
-        f.write(ico_bytes(images))
+        f.write(ico_bytes([(size, images[size]) for size in (48, 32, 16)]))
+    with open(os.path.join(HERE, "quorvel.svg"), "w", encoding="ascii") as f:
+        f.write(svg_text())
 
 
 if __name__ == "__main__":

@@ -185,7 +185,8 @@ TEST_F(AboutDialogTest, ShowsTheTemplatesControls)
     box.Show();
     ASSERT_TRUE(pumpUntil([&] { return box.IsShownOnScreen(); }));
 
-    EXPECT_EQ(box.GetClientSize(), box.ConvertDialogToPixels(wxSize(261, 77)));
+    const res::ControlTemplate clientArea{-1, res::ControlKind::Label, 0, 0, 261, 77, ""};
+    EXPECT_EQ(box.GetClientSize(), controlRect(box, clientArea).GetSize());
     bool title = false, author = false, icon = false;
     for (wxWindow* child : box.GetChildren()) {
         if (auto* text = dynamic_cast<wxStaticText*>(child)) {

@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "audio/ErrorStrings.h"
 #include "engine/EngineTesting.h"
+#include "support/WavReader.h"
 #include "tests/audio/RecordingSink.h"
 #include "tests/support/TestPlatform.h"
 
@@ -269,11 +269,11 @@ TEST_F(AudioLifetime, WavWriterReceivesThePathAsDriverData) {
     closeAudioEngine(engine, sink);
     EXPECT_TRUE(sink.boxes.empty());
 
-    std::ifstream file(choice.wavPath, std::ios::binary);
-    ASSERT_TRUE(file.is_open()) << choice.wavPath;
-    char magic[4] = {};
-    file.read(magic, sizeof magic);
-    EXPECT_EQ(std::string(magic, sizeof magic), "RIFF");
+    std::string error;
+    const auto wav = quorvel::testsupport::readWav(choice.wavPath, &error);
+    ASSERT_TRUE(wav) << error;
+    EXPECT_EQ(wav->container, "wav");
+    EXPECT_EQ(wav->sampleRate, 8000);
 }
 
 TEST_F(AudioLifetime, WavWriterThatCannotCreateItsFileFailsAtInit) {

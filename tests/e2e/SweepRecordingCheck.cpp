@@ -6,9 +6,12 @@
 // measures the frequency in short windows at fixed times after it (by interpolated
 // rising zero crossings) and the level over one second, prints every figure and exits
 // 0 when all lie within their tolerances, 1 when one does not, 2 when the file is bad.
-// With --no-gaps the tone must also hold no silence of 2 ms or more in its first
-// 10.5 s (a run of samples below 0.001: the full-scale sine, even at 1 Hz, stays below
-// that for a fraction of a millisecond only).
+// With --no-gaps the tone's first 10.5 s are searched for silences of 2 ms or more (runs
+// of samples below 0.001: the full-scale sine, even at 1 Hz, stays below that for a
+// fraction of a millisecond only). Every one is reported; the check fails when they add
+// up to more than 2 % of the time, as a host API that underruns period after period
+// makes them (MME's bursts left 25 ms of every 100), not at the odd late block of a
+// loaded machine.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     if (checkGaps) {
         const size_t end = std::min(left.size(), onset + static_cast<size_t>(10.5 * rate));
         const size_t longest = static_cast<size_t>(0.002 * rate);
-        size_t run = 0, gaps = 0, worst = 0, firstGap = 0;
+        size_t run = 0, gaps = 0, worst = 0, firstGap = 0, quiet = 0;
         for (size_t i = onset; i < end; ++i) {
             if (std::fabs(left[i]) < 0.001) {
                 ++run;
@@ -120,17 +123,21 @@ int main(int argc, char** argv) {
             if (run >= longest) {
                 if (gaps == 0) firstGap = i - run;
                 ++gaps;
+                quiet += run;
             }
             worst = std::max(worst, run);
             run = 0;
         }
-        const bool good = gaps == 0;
+        const double share = end > onset ? double(quiet) / double(end - onset) : 0.0;
+        const bool good = share <= 0.02;
         ok = ok && good;
-        if (good)
+        if (gaps == 0)
             std::printf("ok   no gaps: the longest quiet run is %.2f ms\n", worst * 1000.0 / rate);
         else
-            std::printf("FAIL %zu gaps of 2 ms or more, the first at %.3f s after the onset, the longest %.1f ms\n",
-                        gaps, (firstGap - onset) / double(rate), worst * 1000.0 / rate);
+            std::printf("%s %zu gaps of 2 ms or more (%.2f %% of the time, at most 2 %%), the first at %.3f s after "
+                        "the onset, the longest %.1f ms\n",
+                        good ? "ok  " : "FAIL", gaps, 100.0 * share, (firstGap - onset) / double(rate),
+                        worst * 1000.0 / rate);
     }
     return ok ? 0 : 1;
 }

@@ -48,6 +48,15 @@ void OfflineRender::blocks(int count) {
     }
 }
 
+WavData readWav(const std::string& path) {
+    WavData data;
+    if (auto read = testsupport::readWav(path, &data.error)) {
+        static_cast<testsupport::WavData&>(data) = *std::move(read);
+        data.valid = true;
+    }
+    return data;
+}
+
 WavData OfflineRender::finish() {
     EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
     system = nullptr;

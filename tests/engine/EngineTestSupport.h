@@ -6,10 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "WavReader.h"
 #include "engine/AudioEngine.h"
+#include "support/WavReader.h"
 
 namespace quorvel::enginetest {
+
+// An engine's file read back. `valid` is false, and `error` says why, when the file
+// is missing or unreadable or its header's sizes do not fit its length.
+struct WavData : testsupport::WavData {
+    bool valid = false;
+    std::string error;
+};
+WavData readWav(const std::string& path);
 
 // A path in the temporary directory that no other test uses.
 std::string tempPath(const std::string& stem);

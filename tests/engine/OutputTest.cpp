@@ -20,6 +20,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
 #include "support/TestPlatform.h"
+#include "support/WavReader.h"
 
 namespace {
 
@@ -274,12 +275,72 @@ TEST(EngineOutputs, OfflineWriterMixesOneBlockPerUpdate) {
         const WavData wav = readWav(path);
         ASSERT_TRUE(wav.valid) << wav.error;
         EXPECT_EQ(wav.frames(), static_cast<std::size_t>(7 * block)) << block;
-        EXPECT_EQ(wav.formatTag, 3);
-        EXPECT_EQ(wav.bitsPerSample, 32);
+        EXPECT_EQ(wav.container, "wav");
+        EXPECT_EQ(wav.encoding, "f32");
         EXPECT_EQ(wav.sampleRate, 48000);
         EXPECT_EQ(peak(wav.samples, 0, wav.samples.size()), 0.0) << "nothing audible played";
         std::filesystem::remove(path);
     }
+}
+
+// The writers' file format: the sample format, the offline writer's frame limit
+// (which cuts the block that reaches it), and the container the extension picks.
+TEST(EngineOutputs, TheFileFormatSetsSamplesLengthAndContainer) {
+    struct Case {
+        FMOD_SOUND_FORMAT format;
+        unsigned long long maxFrames;
+        const char* extension;
+        const char* container;
+        const char* encoding;
+        std::size_t frames;  // after 5 updates of 256 frames
+    } cases[] = {
+        {FMOD_SOUND_FORMAT_PCMFLOAT, 0, ".wav", "wav", "f32", 1280},
+        {FMOD_SOUND_FORMAT_PCM16, 1000, ".wav", "wav", "s16", 1000},
+        {FMOD_SOUND_FORMAT_PCM24, 300, ".WAV", "wav", "s24", 300},
+        {FMOD_SOUND_FORMAT_PCM16, 0, ".flac", "flac", "s16", 1280},
+        {FMOD_SOUND_FORMAT_PCM24, 1279, ".Flac", "flac", "s24", 1279},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.container) == "flac" && !quorvel::testsupport::flacFilesSupported()) {
+            continue;  // this build writes WAV only; the cases above hold for it
+        }
+        const std::string path = tempPath("format") + c.extension;
+        FMOD::System* system = nullptr;
+        ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+        ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_WAVWRITER_NRT), FMOD_OK);
+        ASSERT_EQ(system->setDSPBufferSize(256, 2), FMOD_OK);
+        ASSERT_EQ(system->setFileFormat(c.format, c.maxFrames), FMOD_OK);
+        ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), FMOD_OK);
+        EXPECT_EQ(system->setFileFormat(c.format, 0), FMOD_ERR_INITIALIZED);
+        FMOD::DSP* dsp = nullptr;
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &dsp), FMOD_OK);
+        ASSERT_EQ(system->playDSP(FMOD_CHANNEL_REUSE, dsp, false, &channel), FMOD_OK);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(system->update(), FMOD_OK);
+        }
+        ASSERT_EQ(system->release(), FMOD_OK);
+        const WavData wav = readWav(path);
+        ASSERT_TRUE(wav.valid) << wav.error;
+        EXPECT_EQ(wav.container, c.container) << path;
+        EXPECT_EQ(wav.encoding, c.encoding) << path;
+        EXPECT_EQ(wav.frames(), c.frames) << path;
+        EXPECT_GT(peak(wav.samples, 0, wav.samples.size()), 0.9) << "the tone is in the file";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(EngineOutputs, FlacHoldsNoFloatsAndUnknownFormatsAreRefused) {
+    const std::string path = tempPath("float") + ".flac";
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_WAVWRITER_NRT), FMOD_OK);
+    EXPECT_EQ(system->setFileFormat(static_cast<FMOD_SOUND_FORMAT>(4)), FMOD_ERR_INVALID_PARAM);
+    ASSERT_EQ(system->setFileFormat(FMOD_SOUND_FORMAT_PCMFLOAT), FMOD_OK);
+    EXPECT_EQ(system->init(8, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), FMOD_ERR_FILE_BAD);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(system->release(), FMOD_OK);
+    EXPECT_EQ(FMOD_System_SetFileFormat(nullptr, FMOD_SOUND_FORMAT_PCM16, 0), FMOD_ERR_INVALID_HANDLE);
 }
 
 TEST(EngineOutputs, AnEmptyRenderIsStillAValidFile) {

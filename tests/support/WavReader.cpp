@@ -1,26 +1,65 @@
 #include "WavReader.h"
 
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <string_view>
 
 namespace quorvel::testsupport {
 
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+std::string containerName(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX: return "wav";  // the plain and the extensible header alike
+    case SF_FORMAT_RF64: return "rf64";
+    case SF_FORMAT_FLAC: return "flac";
+    default: return "other";
+    }
 }
 
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+std::string encodingName(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT: return "f32";
+    case SF_FORMAT_PCM_16: return "s16";
+    case SF_FORMAT_PCM_24: return "s24";
+    case SF_FORMAT_PCM_32: return "s32";
+    default: return "other";
+    }
 }
 
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
-constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+int bytesPerSample(const std::string& encoding) {
+    if (encoding == "s16") return 2;
+    if (encoding == "s24") return 3;
+    if (encoding == "f32" || encoding == "s32") return 4;
+    return 0;
+}
+
+// libsndfile reads a file whose sizes disagree with its length all the same: it
+// notes each size that it had to cut in its log as "... (should be ...)", and takes
+// a size left at zero as no data. So the sizes agree when the log notes nothing and,
+// for the uncompressed containers, the samples found fill the file but for a header.
+bool headerSizesAgree(SNDFILE* file, const WavData& wav, sf_count_t frames, std::uintmax_t fileBytes,
+                      std::string* why) {
+    char text[8192] = {};
+    sf_command(file, SFC_GET_LOG_INFO, text, sizeof text);
+    if (std::string_view(text).find("should be") != std::string_view::npos) {
+        *why = text;
+        return false;
+    }
+    const int width = bytesPerSample(wav.encoding);
+    if ((wav.container == "wav" || wav.container == "rf64") && width > 0) {
+        constexpr std::uintmax_t kLargestHeader = 1024;
+        const auto dataBytes = static_cast<std::uintmax_t>(frames) * static_cast<std::uintmax_t>(wav.channels) *
+                               static_cast<std::uintmax_t>(width);
+        if (dataBytes > fileBytes || fileBytes - dataBytes > kLargestHeader) {
+            *why = std::to_string(dataBytes) + " bytes of samples in a file of " + std::to_string(fileBytes) + "\n" + text;
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -43,73 +82,49 @@ std::optional<WavData> readWav(const std::string& path, std::string* error, Data
         }
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return fail("cannot open " + path);
-    }
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return fail("not a RIFF/WAVE file");
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return fail(path + ": " + sf_strerror(nullptr));
     }
     WavData wav;
-    std::uint16_t format = 0;
-    std::uint16_t bits = 0;
-    bool haveFormat = false;
-    std::size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + pos;
-        std::size_t size = le32(chunk + 4);
-        const std::size_t body = pos + 8;
-        if (dataSize == DataSize::AsRecorded && std::memcmp(chunk, "data", 4) == 0 &&
-            (size == 0 || body + size > bytes.size())) {
-            size = bytes.size() - body;
-        }
-        if (body + size > bytes.size()) {
-            return fail("chunk runs past the end of the file");
-        }
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16) {
-                return fail("short fmt chunk");
-            }
-            const unsigned char* f = bytes.data() + body;
-            format = le16(f);
-            wav.channels = le16(f + 2);
-            wav.sampleRate = static_cast<int>(le32(f + 4));
-            bits = le16(f + 14);
-            if (format == kFormatExtensible) {
-                if (size < 40) {
-                    return fail("short extensible fmt chunk");
-                }
-                format = le16(f + 24);  // the sub-format GUID starts with the format code
-            }
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat || wav.channels <= 0) {
-                return fail("data before fmt");
-            }
-            const unsigned char* d = bytes.data() + body;
-            if (bits >= 8) {
-                size -= size % (static_cast<std::size_t>(wav.channels) * (bits / 8u));  // whole frames only
-            }
-            if (format == kFormatFloat && bits == 32) {
-                wav.samples.resize(size / 4);
-                for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-                    const std::uint32_t word = le32(d + 4 * i);
-                    std::memcpy(&wav.samples[i], &word, 4);
-                }
-            } else if (format == kFormatPcm && bits == 16) {
-                wav.samples.resize(size / 2);
-                for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-                    wav.samples[i] = static_cast<float>(static_cast<std::int16_t>(le16(d + 2 * i))) / 32768.0f;
-                }
-            } else {
-                return fail("unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits));
-            }
-            return wav;
-        }
-        pos = body + size + (size & 1u);
+    wav.sampleRate = info.samplerate;
+    wav.channels = info.channels;
+    wav.container = containerName(info.format);
+    wav.encoding = encodingName(info.format);
+    std::string why;
+    std::error_code sizeError;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    if (dataSize == DataSize::Exact && (sizeError || !headerSizesAgree(file, wav, info.frames, fileBytes, &why))) {
+        sf_close(file);
+        return fail(path + ": the header's sizes do not fit the file: " + why);
     }
-    return fail("no data chunk");
+    // PCM reads as value / 2^(bits-1), so a written step comes back exactly.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    const auto wanted = static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels);
+    wav.samples.resize(wanted);
+    const sf_count_t got = wanted > 0 ? sf_readf_float(file, wav.samples.data(), info.frames) : 0;
+    sf_close(file);
+    if (got != info.frames) {
+        if (dataSize == DataSize::Exact) {
+            return fail(path + ": " + std::to_string(got) + " of " + std::to_string(info.frames) + " frames read");
+        }
+        wav.samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
+    }
+    return wav;
+}
+
+bool flacFilesSupported() {
+    // The major formats libsndfile lists are those it was built with.
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.format == SF_FORMAT_FLAC)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace quorvel::testsupport

@@ -1,5 +1,5 @@
-// A small WAV reader for the tests that measure recordings: RIFF/WAVE with PCM 16-bit
-// or IEEE float 32-bit samples (plain or extensible format), any channel count.
+// Reading back the sound files that the tests and benchmarks measure, through
+// libsndfile: WAV, RF64 and FLAC, with float or PCM samples, any channel count.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,9 @@ namespace quorvel::testsupport {
 struct WavData {
     int sampleRate = 0;
     int channels = 0;
-    std::vector<float> samples;  // interleaved, full scale ±1
+    std::string container;  // "wav", "rf64", "flac" or "other"
+    std::string encoding;   // "f32", "s16", "s24", "s32" or "other"
+    std::vector<float> samples;  // interleaved, full scale ±1 (PCM read as value / 2^(bits-1))
 
     std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
     // One channel of the file (0 left, 1 right).
@@ -20,11 +22,15 @@ struct WavData {
 };
 
 enum class DataSize {
-    Exact,      // the data chunk's size must fit the file
-    AsRecorded, // a recorder stopped early may leave it unset or too large: take what is there
+    Exact,      // the header's sizes must agree with the file: nothing cut or left unset
+    AsRecorded, // a recorder stopped early may leave them unset or too large: take what is there
 };
 
 // Reads the whole file. On failure returns nothing and puts the reason in *error.
 std::optional<WavData> readWav(const std::string& path, std::string* error, DataSize dataSize = DataSize::Exact);
+
+// Whether this build's libsndfile reads and writes FLAC (the Windows build's has WAV
+// only: it is built without external codecs).
+bool flacFilesSupported();
 
 }  // namespace quorvel::testsupport

@@ -134,6 +134,23 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadNumberTable, ::testing::ValuesIn(kReadCases)
 
 // Rounding goes straight to float. Through double first, this text would land exactly
 // on the halfway point between 1 and the next float and then tie to even, giving 1.
+// What a command line checks: the number is the whole text only when its length is
+// the text's.
+TEST(NumberLength, CountsTheCharactersTheNumberTakes)
+{
+    const struct {
+        const char* text;
+        std::size_t length;
+    } cases[] = {
+        {"", 0},      {"abc", 0},  {"-", 0},     {".", 0},      {"+.", 0},    {"inf", 0},
+        {"80", 2},    {"80%", 2},  {"75 %", 2},  {" 2e3", 4},   {"2e3 ", 3},  {"1e", 1},
+        {"1e+", 1},   {"1e+5", 4}, {"1,5", 1},   {"-.25", 4},   {"0x10", 1},  {"12abc", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(numberLength(c.text), c.length) << '"' << c.text << '"';
+    }
+}
+
 TEST(ReadNumber, RoundsStraightToFloatNotThroughDouble)
 {
     const std::string text = "1.00000005960464477539062500000000001";
@@ -182,7 +199,7 @@ class CLocaleConversion {
 public:
 #ifdef _WIN32
     CLocaleConversion() = default;
-    float operator()(const char* text) const { return std::strtof(text, nullptr); }
+    float operator()(const char* text, char** end) const { return std::strtof(text, end); }
     bool valid() const
     {
         const char* current = std::setlocale(LC_ALL, nullptr);
@@ -191,7 +208,7 @@ public:
 #else
     CLocaleConversion() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
     ~CLocaleConversion() { if (m_locale) freelocale(m_locale); }
-    float operator()(const char* text) const { return strtof_l(text, nullptr, m_locale); }
+    float operator()(const char* text, char** end) const { return strtof_l(text, end, m_locale); }
     bool valid() const { return m_locale != nullptr; }
 
 private:
@@ -248,7 +265,9 @@ TEST(ReadNumber, MatchesTheCLocaleConversionOnRandomTexts)
         }
         const std::string text = std::string(spaces[pick(5)]) + number + tails[pick(11)];
 
-        const float expected = toFloat(text.c_str());
+        char* numberEnd = nullptr;
+        const float expected = toFloat(text.c_str(), &numberEnd);
+        ASSERT_EQ(numberLength(text), static_cast<std::size_t>(numberEnd - text.c_str())) << "text \"" << text << '"';
         const std::optional<float> got = readNumber(text);
         ASSERT_TRUE(got.has_value()) << "text \"" << text << '"';
         ASSERT_EQ(bits(*got), bits(expected))

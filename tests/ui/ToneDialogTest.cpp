@@ -128,7 +128,8 @@ TEST_F(ToneDialogTest, StartsIdleWithTheInitialContents) {
     expectIdle();
     EXPECT_TRUE(m_sink.messages.empty());
     EXPECT_EQ(dialog.GetTitle(), "Quorvel");
-    EXPECT_EQ(dialog.GetClientSize(), dialog.ConvertDialogToPixels(wxSize(332, 334)));
+    const res::ControlTemplate clientArea{-1, res::ControlKind::Label, 0, 0, 332, 334, ""};
+    EXPECT_EQ(dialog.GetClientSize(), controlRect(dialog, clientArea).GetSize());
 
     const ListState lists[] = {
         {res::IDC_WAVEFORM, {"Синусоидальная", "Прямоугольная", "Пилообразная", "Треугольная", "Белый шум"}, 0},
@@ -199,11 +200,15 @@ TEST_F(ToneDialogTest, DisplayLabelUsesTheLargeSerifFont) {
     wxStaticText& rate = control<wxStaticText>(res::IDC_SHOW_RATE);
     const wxFont font = rate.GetFont();
     EXPECT_EQ(font.GetFaceName(), "Times New Roman");
-    // The height is the character cell's, as the logical font's positive height is; wx
-    // picks the largest size whose cell is not taller than that.
+    // The height is the character cell's, as the logical font's positive height is: 33
+    // pixels at the template's own base units, scaled as the dialog is. wx picks the
+    // largest size whose cell is not taller than that.
+    const int expected = templatePixels(*m_dialog, 33);
+    // The label is 32 dialog units high: the font keeps its proportion to it.
+    EXPECT_NEAR(expected, 33.0 * rate.GetSize().GetHeight() / (32 * res::kTemplateBaseUnitY / 8.0), 1.5);
     const int cellHeight = font.GetPixelSize().GetHeight();
-    EXPECT_LE(cellHeight, 33);
-    EXPECT_GE(cellHeight, 31);
+    EXPECT_LE(cellHeight, expected);
+    EXPECT_GE(cellHeight, expected - 3);
     EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_NORMAL);
     EXPECT_FALSE(font.GetUnderlined());
     EXPECT_TRUE(rate.HasFlag(wxALIGN_RIGHT));
@@ -462,10 +467,13 @@ TEST_F(ToneDialogTest, DestroyingAnIdleDialogClosesTheEngineOnce) {
     EXPECT_EQ(FMOD::testing::callCount(Call::SystemRelease), 1);
 }
 
-TEST_F(ToneDialogTest, EnterStartsAndStopsFromFieldsAndTheButton) {
+TEST_F(ToneDialogTest, EnterStartsAndStopsFromFieldsListsAndTheButton) {
+    // Enter on a closed drop-down list presses "Старт" as well instead of opening it:
+    // an opened list would take the second Enter to pick an item.
     const std::pair<int, const char*> targets[] = {
         {res::IDC_FREQ_FROM, "edit"}, {res::IDC_LEVEL, "editable list"},
-        {res::IDC_STEP_TIME, "step edit"}, {res::ID_OK, "Start button"}};
+        {res::IDC_STEP_TIME, "step edit"}, {res::IDC_WAVEFORM, "waveform list"},
+        {res::IDC_CHANGE_MODE, "mode list"}, {res::ID_OK, "Start button"}};
     openShown();
     for (const auto& [id, name] : targets) {
         SCOPED_TRACE(name);
@@ -474,6 +482,48 @@ TEST_F(ToneDialogTest, EnterStartsAndStopsFromFieldsAndTheButton) {
         EXPECT_TRUE(pumpUntil([&] { return m_dialog->running(); }, 2s));
         pressKey(WXK_RETURN);
         EXPECT_TRUE(pumpUntil([&] { return !m_dialog->running(); }, 2s));
+        expectIdle();
+    }
+}
+
+TEST_F(ToneDialogTest, EnterOnAListKeepsItsSelection) {
+    openShown();
+    wxChoice& mode = control<wxChoice>(res::IDC_CHANGE_MODE);
+    mode.SetSelection(2);
+    ASSERT_TRUE(focusForKeys(mode));
+    pressKey(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return m_dialog->running(); }, 2s));
+    EXPECT_EQ(m_dialog->m_settings.mode, static_cast<std::int32_t>(SweepMode::Constant));
+    EXPECT_EQ(mode.GetSelection(), 2);
+    pressKey(WXK_RETURN);
+    EXPECT_TRUE(pumpUntil([&] { return !m_dialog->running(); }, 2s));
+    EXPECT_EQ(mode.GetSelection(), 2);
+}
+
+// Answers every modal dialog at once, recording its title.
+class ModalRecorder final : public wxModalDialogHook {
+public:
+    ModalRecorder() { Register(); }
+    ~ModalRecorder() override { Unregister(); }
+    std::vector<std::string> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(ToneDialogTest, F1OpensTheAboutBoxFromAnyControl) {
+    openShown();
+    for (int id : {res::ID_OK, res::IDC_FREQ_FROM, res::IDC_WAVEFORM}) {
+        SCOPED_TRACE(id);
+        ModalRecorder recorder;
+        ASSERT_TRUE(focusForKeys(control<wxWindow>(id)));
+        pressKey(WXK_F1);
+        ASSERT_TRUE(pumpUntil([&] { return !recorder.titles.empty(); }, 2s));
+        EXPECT_EQ(recorder.titles, std::vector<std::string>{"About Quorvel"});
         expectIdle();
     }
 }
