@@ -2,7 +2,7 @@
 // into an output (the default sound device, nothing, or a sound file).
 //
 // Threads: one thread at a time calls the engine (the UI thread while opening and
-// closing, the sweep worker in between). The output's own thread (PortAudio's
+// closing, the sweep worker in between). The output's own thread (the sound library's
 // callback, or the writer's thread) mixes from the last set of values that
 // System::update published; it never blocks, allocates or fails.
 //
@@ -46,7 +46,7 @@ inline constexpr FMOD_RESULT FMOD_ERR_CHANNEL_ALLOC = 15;     // no free channel
 inline constexpr unsigned int FMOD_VERSION = 0x00040400;
 
 enum FMOD_OUTPUTTYPE : int {
-    FMOD_OUTPUTTYPE_AUTODETECT = 0,    // the system's default output device (PortAudio)
+    FMOD_OUTPUTTYPE_AUTODETECT = 0,    // the system's default output device (reopened when it goes away)
     FMOD_OUTPUTTYPE_NOSOUND = 1,       // mixes in real time, discards the result
     FMOD_OUTPUTTYPE_WAVWRITER = 2,     // mixes in real time into a WAV file (init's driver data: the path)
     FMOD_OUTPUTTYPE_WAVWRITER_NRT = 3, // each update mixes exactly one block into the WAV file

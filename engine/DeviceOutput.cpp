@@ -1,184 +1,257 @@
-// The default sound device through PortAudio: float32 stereo at the device's
-// default rate, one block per callback, one or two blocks of latency but never less
-// than the device's default low latency.
+// The default sound device: a stream of the build's sound library (the sound server's
+// own client library on Linux, PortAudio elsewhere), watched from a thread of its own
+// and reopened in the background when it dies.
+//
+// Recovery: the stream counts as dead when its library says so (the server went away,
+// the sink was removed, an error ended it) or when it has asked for no block for
+// kStallLimit. The watcher then closes it and opens the default device again every
+// kRetryPeriod until one plays. The mixer is not touched meanwhile: the new stream goes
+// on from the engine's state as it is by then (the worker keeps publishing), and its
+// first frames ramp up from silence over the mixer's ramp time, so nothing clicks.
+// While no sound flows, lost() says so.
 
-#include <portaudio.h>
-
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
-#include "engine/HostApiChoice.h"
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+#include "engine/DeviceStream.h"
+#include "engine/EngineHooks.h"
 #include "engine/Output.h"
-
-#if QUORVEL_HAVE_ALSA
-#include <alsa/asoundlib.h>
-#endif
-#if QUORVEL_HAVE_JACK
-#include <jack/jack.h>
-#endif
 
 namespace quorvel::engine {
 
-namespace {
-
-#if QUORVEL_HAVE_ALSA
-// ALSA prints every device it fails to open while PortAudio probes; the outcome
-// reaches the caller as a result code, so the chatter goes nowhere.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-#endif
-#if QUORVEL_HAVE_JACK
-void quietJack(const char*) {}
-#endif
-
-void quietLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-#if QUORVEL_HAVE_ALSA
-        snd_lib_error_set_handler(quietAlsa);
-#endif
-#if QUORVEL_HAVE_JACK
-        jack_set_error_function(quietJack);
-        jack_set_info_function(quietJack);
-#endif
-    });
-}
-
-// The sound libraries' own allocations while PortAudio probes, opens and closes:
-// ALSA's plugins keep some of them and are unloaded at Pa_Terminate, after which a
-// leak checker can no longer tell whose they were. A sanitizer build leaves them out
-// of its count; elsewhere the hooks do not exist and this does nothing.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
-class SoundLibraryAllocations {
-public:
-    SoundLibraryAllocations() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~SoundLibraryAllocations() {
-        if (__lsan_enable) __lsan_enable();
-    }
-    SoundLibraryAllocations(const SoundLibraryAllocations&) = delete;
-    SoundLibraryAllocations& operator=(const SoundLibraryAllocations&) = delete;
-};
-
-// Pa_Initialize and Pa_Terminate are counted by PortAudio itself but are not
-// thread-safe; systems on different threads take turns here.
-std::mutex& portAudioMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-FMOD_RESULT codeFor(PaError error) {
-    return error == paDeviceUnavailable ? FMOD_ERR_OUTPUT_ALLOCATED : FMOD_ERR_OUTPUT_INIT;
-}
-
-// Frames per block for a rate: about 5.3 ms, a multiple of 64 (256 at 44.1 and 48 kHz).
-int defaultBlockFrames(double rate) {
+int defaultBlockFrames(double rate) noexcept {
     const long blocks = std::lround(rate * 0.005333 / 64.0);
     return static_cast<int>(64 * (blocks < 1 ? 1 : blocks));
 }
 
-class DeviceOutput final : public Output {
+bool raiseToRealTime() noexcept {
+#if defined(__linux__)
+    // FIFO, just under the priority a sound server gives its own threads (5), so that
+    // the server is never kept waiting for our block either; children do not inherit
+    // it. Refused without the right to it (no RLIMIT_RTPRIO), and then the thread stays
+    // in the normal class: the sound still plays, with less margin under load.
+    sched_param param{};
+    param.sched_priority = 4;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kPollPeriod = 20ms;       // how often the watcher looks at the stream
+constexpr auto kStallLimit = 500ms;      // no block asked for this long: the stream has died
+constexpr auto kRetryPeriod = 250ms;     // between two attempts to reopen
+constexpr auto kFirstBlockLimit = 1000ms;  // a reopened stream must ask for a block within this
+
+std::int64_t nowTicks() noexcept { return Clock::now().time_since_epoch().count(); }
+
+constexpr std::int64_t ticks(Clock::duration duration) noexcept { return duration.count(); }
+
+enum class State : int { Closed, Playing, Lost };
+
+class DeviceOutput final : public Output, private DeviceFeed {
 public:
+    explicit DeviceOutput(FMOD::testing::DeviceLibrary library) : m_library(library) {}
     ~DeviceOutput() override { stop(); }
 
     FMOD_RESULT open(const OutputConfig& config) override {
-        quietLibraries();
-        std::lock_guard<std::mutex> lock(portAudioMutex());
-        const SoundLibraryAllocations ignored;
-        if (Pa_Initialize() != paNoError) {
-            return FMOD_ERR_OUTPUT_INIT;
+        m_request.rate = 0.0;
+        m_request.blockFrames = config.blockFrames;
+        m_request.blockCount = config.blockCount > 0 ? config.blockCount : 2;
+        m_stream = makeStream();
+        if (!m_stream) {
+            return FMOD_ERR_PLUGIN_MISSING;
         }
-        m_initialized = true;
-        const PaDeviceIndex device = defaultOutputDevice();
-        const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-        if (!info || info->maxOutputChannels < 2 || !(info->defaultSampleRate > 0.0)) {
-            terminateLocked();
-            return FMOD_ERR_OUTPUT_INIT;
+        if (const FMOD_RESULT opened = m_stream->open(m_request, *this)) {
+            m_stream.reset();
+            return opened;
         }
-        const double rate = info->defaultSampleRate;
-        m_blockFrames = config.blockFrames > 0 ? config.blockFrames : defaultBlockFrames(rate);
-        const int blocks = config.blockCount > 0 ? config.blockCount : 2;
-
-        PaStreamParameters params{};
-        params.device = device;
-        params.channelCount = 2;
-        params.sampleFormat = paFloat32;
-        params.suggestedLatency = outputLatency(blocks, m_blockFrames, rate, info->defaultLowOutputLatency);
-        params.hostApiSpecificStreamInfo = nullptr;
-        const PaError opened = Pa_OpenStream(&m_stream, nullptr, &params, rate,
-                                             static_cast<unsigned long>(m_blockFrames), paClipOff,
-                                             &DeviceOutput::callback, this);
-        if (opened != paNoError) {
-            m_stream = nullptr;
-            terminateLocked();
-            return codeFor(opened);
-        }
-        const PaStreamInfo* stream = Pa_GetStreamInfo(m_stream);
-        m_rate = stream && stream->sampleRate > 0.0 ? stream->sampleRate : rate;
+        // A reopen asks for the same rate and block: the mixer was prepared for them.
+        m_request.rate = m_stream->rate();
+        m_request.blockFrames = m_stream->blockFrames();
         return FMOD_OK;
     }
 
-    double rate() const noexcept override { return m_rate; }
-    int blockFrames() const noexcept override { return m_blockFrames; }
+    double rate() const noexcept override { return m_request.rate; }
+    int blockFrames() const noexcept override { return m_request.blockFrames; }
 
     FMOD_RESULT start(Mixer& mixer) override {
-        m_mixer = &mixer;
-        const PaError started = Pa_StartStream(m_stream);
-        if (started != paNoError) {
-            m_mixer = nullptr;
-            return codeFor(started);
+        if (!m_stream) {
+            return FMOD_ERR_OUTPUT_INIT;
         }
+        m_mixer = &mixer;
+        m_lostSignal.store(false, std::memory_order_relaxed);
+        m_lastFill.store(nowTicks(), std::memory_order_relaxed);
+        if (const FMOD_RESULT started = m_stream->start()) {
+            m_stream->close();
+            m_mixer = nullptr;
+            return started;
+        }
+        m_stopping = false;
+        try {
+            m_watcher = std::thread([this] { watch(); });
+        } catch (const std::system_error&) {
+            m_stream->close();
+            m_mixer = nullptr;
+            return FMOD_ERR_OUTPUT_INIT;
+        }
+        m_state.store(State::Playing, std::memory_order_release);
         return FMOD_OK;
     }
 
     FMOD_RESULT stop() override {
-        std::lock_guard<std::mutex> lock(portAudioMutex());
-        const SoundLibraryAllocations ignored;
+        if (m_watcher.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stopping = true;
+            }
+            m_wake.notify_all();
+            m_watcher.join();
+        }
         if (m_stream) {
-            // Results deliberately ignored: the stream is going away either way, and
-            // Pa_CloseStream stops a running stream first.
-            Pa_CloseStream(m_stream);
-            m_stream = nullptr;
+            m_stream->close();
+            m_stream.reset();
         }
         m_mixer = nullptr;
-        terminateLocked();
+        m_state.store(State::Closed, std::memory_order_release);
         return FMOD_OK;
     }
 
+    bool lost() const noexcept override { return m_state.load(std::memory_order_acquire) == State::Lost; }
+
 private:
-    static int callback(const void*, void* output, unsigned long frames,
-                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
-                        void* user) noexcept {
-        auto* self = static_cast<DeviceOutput*>(user);
-        auto* out = static_cast<float*>(output);
-        if (self->m_mixer) {
-            self->m_mixer->mix(out, static_cast<int>(frames));
-        } else {
-            for (unsigned long i = 0; i < 2 * frames; ++i) {
-                out[i] = 0.0f;
+    std::unique_ptr<DeviceStream> makeStream() const {
+        using FMOD::testing::DeviceLibrary;
+#if QUORVEL_HAVE_PULSE
+        if (m_library == DeviceLibrary::Pulse ||
+            (m_library == DeviceLibrary::BuildDefault && QUORVEL_DEVICE_PULSE)) {
+            return makePulseStream();
+        }
+#else
+        if (m_library == DeviceLibrary::Pulse) {
+            return nullptr;
+        }
+#endif
+        return makePortAudioStream();
+    }
+
+    // On the stream's thread.
+    void fill(float* out, int frames) noexcept override {
+        m_lastFill.store(nowTicks(), std::memory_order_relaxed);
+        int left = m_fadeIn.load(std::memory_order_relaxed);
+        if (left > 0 && left == m_mixer->rampFrames()) {
+            m_mixer->skipGlide();  // the first block after a gap
+        }
+        m_mixer->mix(out, frames);
+        if (left > 0) {
+            const int total = m_mixer->rampFrames();
+            for (int i = 0; i < frames && left > 0; ++i, --left) {
+                const float gain = static_cast<float>(total - left) / static_cast<float>(total);
+                out[2 * i] *= gain;
+                out[2 * i + 1] *= gain;
+            }
+            m_fadeIn.store(left, std::memory_order_relaxed);
+        }
+        m_fills.fetch_add(1, std::memory_order_release);
+    }
+
+    // On the stream's thread, or the library's.
+    void streamLost() noexcept override { m_lostSignal.store(true, std::memory_order_relaxed); }
+
+    // Waits up to `limit` for the stop, or for `done`; true when `done` holds.
+    template <class Done>
+    bool waitFor(std::chrono::milliseconds limit, Done done) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto deadline = Clock::now() + limit;
+        while (!m_stopping && !done()) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            m_wake.wait_for(lock, std::min<Clock::duration>(kPollPeriod, deadline - Clock::now()));
+        }
+        return !m_stopping && done();
+    }
+
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stopping;
+    }
+
+    // The watcher's thread: from start to stop. While it runs it alone touches m_stream.
+    void watch() {
+        while (!stopping()) {
+            const bool died = waitFor(kPollPeriod, [this] {
+                return m_lostSignal.load(std::memory_order_relaxed) ||
+                       nowTicks() - m_lastFill.load(std::memory_order_relaxed) > ticks(kStallLimit);
+            });
+            if (died) {
+                m_state.store(State::Lost, std::memory_order_release);
+                reopen();
             }
         }
-        return paContinue;
     }
 
-    void terminateLocked() {
-        if (m_initialized) {
-            Pa_Terminate();
-            m_initialized = false;
+    void reopen() {
+        m_stream->close();
+        while (!stopping()) {
+            m_lostSignal.store(false, std::memory_order_relaxed);
+            m_fadeIn.store(m_mixer->rampFrames(), std::memory_order_relaxed);
+            const std::uint64_t before = m_fills.load(std::memory_order_acquire);
+            std::unique_ptr<DeviceStream> stream = makeStream();
+            if (stream->open(m_request, *this) == FMOD_OK && stream->start() == FMOD_OK) {
+                m_lastFill.store(nowTicks(), std::memory_order_relaxed);
+                const bool flowing = waitFor(kFirstBlockLimit, [&] {
+                    return m_fills.load(std::memory_order_acquire) != before ||
+                           m_lostSignal.load(std::memory_order_relaxed);
+                });
+                if (flowing && !m_lostSignal.load(std::memory_order_relaxed)) {
+                    m_stream = std::move(stream);
+                    m_lastFill.store(nowTicks(), std::memory_order_relaxed);
+                    m_state.store(State::Playing, std::memory_order_release);
+                    return;
+                }
+            }
+            stream->close();
+            waitFor(kRetryPeriod, [] { return false; });
         }
     }
 
-    bool m_initialized = false;
-    PaStream* m_stream = nullptr;
+    const FMOD::testing::DeviceLibrary m_library;
+    DeviceRequest m_request;
+    std::unique_ptr<DeviceStream> m_stream;
     Mixer* m_mixer = nullptr;  // set before the stream starts, cleared after it closed
-    double m_rate = 48000.0;
-    int m_blockFrames = 256;
+
+    std::thread m_watcher;
+    std::mutex m_mutex;  // for the watcher's sleeps and m_stopping only
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+
+    std::atomic<State> m_state{State::Closed};
+    std::atomic<bool> m_lostSignal{false};
+    std::atomic<std::int64_t> m_lastFill{0};  // steady clock ticks of the last block asked for
+    std::atomic<std::uint64_t> m_fills{0};
+    std::atomic<int> m_fadeIn{0};  // frames of the ramp up still to apply
 };
 
 }  // namespace
 
-std::unique_ptr<Output> makeDeviceOutput() { return std::make_unique<DeviceOutput>(); }
+std::unique_ptr<Output> makeDeviceOutput() { return std::make_unique<DeviceOutput>(hooks::deviceLibrary()); }
 
 }  // namespace quorvel::engine

@@ -13,6 +13,10 @@ void count(FMOD::testing::Call call) noexcept;
 FMOD_RESULT injected(FMOD::testing::Call call) noexcept;
 // What getVersion reports.
 unsigned int version() noexcept;
+// Whether a test makes every initialised system report its output lost.
+bool outputLostReported() noexcept;
+// The sound library the next device output uses.
+FMOD::testing::DeviceLibrary deviceLibrary() noexcept;
 
 }  // namespace quorvel::engine::hooks
 

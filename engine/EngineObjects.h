@@ -86,6 +86,8 @@ public:
     bool initialized() const noexcept { return m_initialized; }
     double mixRate() const noexcept { return m_mixRate; }
     std::uint64_t mixedFrames() const noexcept;
+    // Any thread: the output has lost its stream (see Output::lost).
+    bool outputLost() const noexcept { return m_initialized && m_output && m_output->lost(); }
 
     int rampFrames() const noexcept { return m_initialized ? m_mixer.rampFrames() : 0; }
     bool isLive() const noexcept { return m_alive; }

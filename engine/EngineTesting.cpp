@@ -18,6 +18,8 @@ struct Hook {
 Hook g_hooks[static_cast<int>(Call::Count)];
 std::atomic<bool> g_versionSet{false};
 std::atomic<unsigned int> g_version{0};
+std::atomic<DeviceLibrary> g_deviceLibrary{DeviceLibrary::BuildDefault};
+std::atomic<bool> g_outputLost{false};
 
 Hook& hook(Call call) { return g_hooks[static_cast<int>(call)]; }
 
@@ -34,6 +36,19 @@ void reportVersion(unsigned int version) {
     g_versionSet.store(true, std::memory_order_relaxed);
 }
 
+void useDeviceLibrary(DeviceLibrary library) { g_deviceLibrary.store(library, std::memory_order_relaxed); }
+
+void reportOutputLost(bool lost) { g_outputLost.store(lost, std::memory_order_relaxed); }
+
+bool hasDeviceLibrary(DeviceLibrary library) {
+#if QUORVEL_HAVE_PULSE
+    (void)library;
+    return true;
+#else
+    return library != DeviceLibrary::Pulse;
+#endif
+}
+
 int callCount(Call call) { return hook(call).count.load(std::memory_order_relaxed); }
 
 void reset() {
@@ -43,6 +58,8 @@ void reset() {
         h.times.store(0, std::memory_order_relaxed);
     }
     g_versionSet.store(false, std::memory_order_relaxed);
+    g_deviceLibrary.store(DeviceLibrary::BuildDefault, std::memory_order_relaxed);
+    g_outputLost.store(false, std::memory_order_relaxed);
 }
 
 std::uint64_t mixedFrames(FMOD::System* system) {
@@ -80,6 +97,12 @@ FMOD_RESULT injected(FMOD::testing::Call call) noexcept {
     }
     return FMOD_OK;
 }
+
+FMOD::testing::DeviceLibrary deviceLibrary() noexcept {
+    return FMOD::testing::g_deviceLibrary.load(std::memory_order_relaxed);
+}
+
+bool outputLostReported() noexcept { return FMOD::testing::g_outputLost.load(std::memory_order_relaxed); }
 
 unsigned int version() noexcept {
     return FMOD::testing::g_versionSet.load(std::memory_order_relaxed)

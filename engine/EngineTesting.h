@@ -49,7 +49,22 @@ void reportVersion(unsigned int version);
 // How often `call` has been made since the last reset (failed calls included).
 int callCount(Call call);
 
-// Clears every failure, the version override and the counts.
+// The sound library behind FMOD_OUTPUTTYPE_AUTODETECT: the build's choice (the sound
+// server's client library on Linux, PortAudio elsewhere), or one of the two named.
+// Takes effect at the next init; a library the build lacks makes init fail with
+// FMOD_ERR_PLUGIN_MISSING.
+enum class DeviceLibrary : int { BuildDefault, PortAudio, Pulse };
+void useDeviceLibrary(DeviceLibrary library);
+// Whether this build can open the device through `library`.
+bool hasDeviceLibrary(DeviceLibrary library);
+
+// From now on every initialised system reports its output lost (see engine/OutputState.h)
+// whatever its output, until this is called with false; for tests of what a lost output
+// makes the program show.
+void reportOutputLost(bool lost);
+
+// Clears every failure, the version override, the device library choice, the lost
+// output and the counts.
 void reset();
 
 // Frames that `system`'s output has mixed since init (0 for a null, released or

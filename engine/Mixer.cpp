@@ -22,6 +22,7 @@ void Mixer::prepare(double sampleRate, int channels, int blockFrames) {
     m_mixedFrames.store(0, std::memory_order_relaxed);
     m_voices.assign(static_cast<std::size_t>(channels), Voice{});
     m_scratch.assign(static_cast<std::size_t>(m_blockFrames), 0.0f);
+    m_skipGlide = false;
 }
 
 void Mixer::clear() {
@@ -68,6 +69,7 @@ void Mixer::mix(float* out, int frames) noexcept {
     for (std::size_t i = 0; i < count; ++i) {
         mixVoice(m_voices[i], set.channels[i], out, frames);
     }
+    m_skipGlide = false;
 
     // Safety stage: whatever reached the sum, the output stays finite and in range.
     for (int i = 0; i < 2 * frames; ++i) {
@@ -101,6 +103,9 @@ void Mixer::mixVoice(Voice& voice, const ChannelState& state, float* out, int fr
     MixerSource* source = voice.source;
     if (!source) {
         return;
+    }
+    if (m_skipGlide) {
+        source->lastRate = rate;
     }
 
     float targetL = 0.0f;

@@ -2,8 +2,9 @@
 // from the last set of channel values that the engine's caller published.
 //
 // Threads: prepare() and the publishing side (pendingSet, publish, consumedSerial)
-// on the engine's calling thread; mix() on the output's mixing thread (PortAudio's
-// callback, the writer's thread, or the caller itself for the offline writer). The
+// on the engine's calling thread; mix() on the output's mixing thread (the sound
+// library's callback, the writer's thread, or the caller itself for the offline writer),
+// and skipGlide() there too, before a mix. The
 // two sides meet only in a triple buffer, so neither ever waits for the other.
 #pragma once
 
@@ -67,6 +68,11 @@ public:
     // allocates or fails; the output is finite and within [-1, 1].
     void mix(float* out, int frames) noexcept;
 
+    // Mixing side, before a mix: the output was silent for a while (its stream died and
+    // was reopened), so the next block starts at the rates in force instead of gliding
+    // to them from the rates of the last block heard, which may lie far back.
+    void skipGlide() noexcept { m_skipGlide = true; }
+
     // Frames mixed since prepare (any thread).
     std::uint64_t mixedFrames() const noexcept;
 
@@ -99,6 +105,7 @@ private:
     // Reader only.
     std::vector<Voice> m_voices;
     std::vector<float> m_scratch;
+    bool m_skipGlide = false;
 };
 
 }  // namespace quorvel::engine

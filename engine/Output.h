@@ -1,4 +1,4 @@
-// The outputs a system mixes into: the default sound device (PortAudio), nothing
+// The outputs a system mixes into: the default sound device, nothing
 // (a real-time clock that discards), or a sound file (real time, or one block per
 // update for deterministic renders).
 //
@@ -39,6 +39,9 @@ public:
     virtual FMOD_RESULT stop() = 0;
     // Called by every System::update after publishing; the offline writer mixes here.
     virtual FMOD_RESULT afterUpdate() noexcept { return FMOD_OK; }
+    // True while the output's stream has died and is being reopened, so that nothing is
+    // heard. Any thread, between start() and stop().
+    virtual bool lost() const noexcept { return false; }
 };
 
 std::unique_ptr<Output> makeDeviceOutput();

@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineHooks.h"
 #include "engine/EngineObjects.h"
+#include "engine/OutputState.h"
 
 using FMOD::testing::Call;
 
@@ -495,4 +496,9 @@ FMOD_RESULT FMOD_System_PlayDSP(FMOD::System* system, int channelId, FMOD::DSP* 
                                 FMOD::Channel** channel) {
     return guarded(Call::SystemPlayDSP, impl(system),
                    [&](SystemImpl* s) { return s->doPlayDSP(channelId, impl(dsp), paused, channel); });
+}
+
+bool quorvel::engine::outputLost(FMOD::System* system) noexcept {
+    const SystemImpl* s = impl(system);
+    return s && s->m_alive && (s->outputLost() || (s->initialized() && hooks::outputLostReported()));
 }

@@ -36,6 +36,9 @@ packages=(
   # sound files (the engine's writers, quorvel-render, the tests' reader) and the
   # command line of quorvel-render
   libsndfile1-dev libcli11-dev
+  # the sound device on Linux goes to the sound server natively (libpulse); the
+  # end-to-end load test keeps two cores busy with CPU hogs
+  libpulse-dev stress-ng
 )
 
 apt-get update

@@ -7,13 +7,6 @@
 #include "SweepSchedule.h"
 #include "engine/AudioEngine.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace quorvel {
 
@@ -30,25 +23,6 @@ constexpr double kTicksPerSecond =
 
 std::int64_t readCounter() noexcept {
     return static_cast<std::int64_t>(Counter::now().time_since_epoch().count());
-}
-
-// The loop never sleeps, so it occupies a processor for the whole sweep. At the
-// lowest normal priority it still gets every idle cycle, but the audio callback and
-// the UI thread always win the processor from it, even on a two-core machine.
-void lowerThisThreadsPriority() noexcept {
-#if defined(_WIN32)
-    // The result is deliberately ignored: at the default priority the sweep still runs.
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
-#elif defined(__linux__)
-    // On Linux the nice value belongs to the thread, not the process: 19 is the lowest
-    // level of the normal (SCHED_OTHER) class. SCHED_IDLE would go further, but a
-    // thread there can be starved for as long as anything else runs, and then it
-    // would not see its stop event in time. Raising one's own nice value cannot be
-    // refused, and the result is deliberately ignored: at the default priority the
-    // sweep still runs.
-    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    (void)setpriority(PRIO_PROCESS, tid, 19);
-#endif
 }
 
 }  // namespace
@@ -84,8 +58,14 @@ SweepWorker::~SweepWorker() {
     m_thread.close();
 }
 
+// The thread keeps the normal priority it was started with. The loop never sleeps, so
+// it occupies a processor for the whole sweep, and it must keep its pace when other
+// programs load the machine: at the normal priority the scheduler gives it a fair
+// share of a busy processor, where at the lowest level it got almost nothing (and the
+// heard sweep became a staircase). It cannot starve the audio callback, whose thread
+// runs at real-time priority where the system allows it, nor the UI thread, which
+// sleeps between events and so always wins the processor back when it wakes.
 unsigned SweepWorker::threadEntry(void* worker) noexcept {
-    lowerThisThreadsPriority();
     return static_cast<SweepWorker*>(worker)->run();
 }
 
@@ -145,7 +125,7 @@ unsigned SweepWorker::run() noexcept {
     } else {
         // The loop never sleeps or yields between passes: the rate follows the
         // schedule as finely as the machine allows, and the engine's update runs on
-        // every pass. The thread's low priority keeps it from starving anything else.
+        // every pass.
         // A pass allocates nothing and takes no lock.
         while (!m_stopEvent.isSet()) {
             const double elapsed = static_cast<double>(readCounter() - timeBase) / kTicksPerSecond;

@@ -35,7 +35,7 @@ struct SweepWorkerTestHooks {
     std::chrono::milliseconds stopTimeout = kSweepStopTimeout;
     // On the owner's thread, right before the thread is started; may throw.
     std::function<void()> beforeThreadStart;
-    // On the worker thread, first of all (after its priority has been lowered).
+    // On the worker thread, first of all.
     std::function<void()> atThreadStart;
     // On the worker thread, on the way out, before the channel is paused.
     std::function<void()> beforeExit;

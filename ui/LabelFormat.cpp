@@ -27,4 +27,8 @@ std::string formatFrequencyLabel(double hertz) {
 
 std::string formatPanLabel(double pan) { return formatFixed(pan, 2); }
 
+std::string soundLostNotice() { return "нет звука"; }
+
+std::string soundLostCaption(const std::string& caption) { return caption + " — " + soundLostNotice(); }
+
 }  // namespace quorvel::ui

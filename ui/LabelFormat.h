@@ -20,4 +20,11 @@ std::string formatFrequencyLabel(double hertz);
 // "%.2f", e.g. "0.00": IDC_SHOW_PAN.
 std::string formatPanLabel(double pan);
 
+// What IDC_SHOW_RATE shows in place of the rate while the sound device's stream is
+// lost and being reopened: "нет звука". UTF-8.
+std::string soundLostNotice();
+
+// The window's caption while the sound is lost: `caption` followed by " — нет звука".
+std::string soundLostCaption(const std::string& caption);
+
 }  // namespace quorvel::ui

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 
+#include "engine/OutputState.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 #include "res/ToneTemplate.h"
@@ -70,6 +71,7 @@ ToneDialog::ToneDialog(wxWindow* parent, MessageSink* sink, const AudioOutputCho
     // The initialisation, in its order. m_timer is 0, and the engine members and
     // m_worker are null, from construction.
     const std::vector<wxWindow*> controls = buildDialogControls(*this, res::toneDialogTemplate());
+    m_caption = GetTitle();
     bindControls();
 #ifdef __WXMSW__
     // The About entry of the system menu; elsewhere it lives in the context menu.
@@ -229,6 +231,20 @@ void ToneDialog::refreshDisplay() {
     m_showChannelFreq->SetLabel(wxString::FromUTF8(formatFrequencyLabel(channelFrequency)));
     m_showPan->SetLabel(wxString::FromUTF8(formatPanLabel(channelPan)));
     m_showRate->SetLabel(wxString::FromUTF8(formatFrequencyLabel(rate)));
+    // The engine's answer is an atomic of its output, safe to read while the worker
+    // drives the engine. While it holds, the sweep goes on unheard: the display says so
+    // in place of the rate, and the caption too, for a window seen only in a task bar.
+    showSoundLost(engine::outputLost(m_system));
+}
+
+void ToneDialog::showSoundLost(bool lost) {
+    if (lost) {
+        m_showRate->SetLabel(wxString::FromUTF8(soundLostNotice()));
+        if (!m_soundLostShown) SetTitle(wxString::FromUTF8(soundLostCaption(utf8(m_caption))));
+    } else if (m_soundLostShown) {
+        SetTitle(m_caption);
+    }
+    m_soundLostShown = lost;
 }
 
 void ToneDialog::endDialog(int result) {
@@ -262,6 +278,11 @@ void ToneDialog::startStop() {
     if (m_worker) {
         m_worker.reset();  // blocks until the worker's thread has ended
         m_startStop->SetLabel(startText());
+        // Idle, nothing is meant to be heard: the notice goes with the sweep.
+        if (m_soundLostShown) {
+            m_showRate->SetLabel(wxString::FromUTF8(formatFrequencyLabel(m_shown.rate.load(std::memory_order_relaxed))));
+            showSoundLost(false);
+        }
         return;
     }
     m_showWaveform->SetLabel(m_waveform->GetStringSelection());

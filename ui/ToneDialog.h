@@ -63,6 +63,7 @@ public:
     bool running() const { return m_worker != nullptr; }
     unsigned displayTimerId() const { return m_timer; }
     const SweepStatus& shownStatus() const { return m_shown; }
+    bool soundLostShown() const { return m_soundLostShown; }
     bool dialogEnded() const { return m_ended; }
 
     // Test seam: the hooks every later worker is created with.
@@ -75,6 +76,8 @@ private:
     void startDisplayTimer();
     void killDisplayTimer();
     void refreshDisplay();
+    // Shows or clears the notice that no sound gets through (rate display and caption).
+    void showSoundLost(bool lost);
     void endDialog(int result);
     void setWindowIcons();
 
@@ -132,6 +135,8 @@ private:
     bool m_engineOpened = false;
     bool m_ended = false;
     bool m_destroyHandled = false;
+    wxString m_caption;              // the template's caption, shown while sound flows
+    bool m_soundLostShown = false;   // the notice is on
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The desktop entry's StartupWMClass must be the class of the program's window, so that
 # docks and task bars group the running window with its entry. Runs under
-# scripts/xvfb-run-test.sh. The sound goes to ALSA's null device through a private
-# ~/.asoundrc, so the main window opens without a sound server.
+# scripts/xvfb-run-test.sh. The sound goes to a private sound server's null sink, which
+# this script starts and ends.
 # Usage: window-class-test.sh PATH/TO/quorvel PATH/TO/quorvel.desktop
 set -u
 program=$1
 desktop=$2
-for tool in xdotool xprop; do
+for tool in xdotool xprop pulseaudio pactl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d /tmp/quorvel-wmclass.XXXXXX)
 pid=""
+server=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,8 +27,15 @@ fail() {
 expected=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ -n "$expected" ] || fail "$desktop has no StartupWMClass"
 
-export HOME="$work" PULSE_SERVER="unix:$work/no-server" JACK_NO_START_SERVER=1
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PULSE_STATE_PATH="$work/state"
+export PULSE_SERVER="unix:$work/run/pulse/native" JACK_NO_START_SERVER=1
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$PULSE_STATE_PATH" && chmod 700 "$XDG_RUNTIME_DIR"
+pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
+  --load="module-native-protocol-unix auth-anonymous=1" \
+  --load="module-null-sink sink_name=quorvel_wmclass rate=48000 channels=2" >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 1 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+pactl info >/dev/null 2>&1 || { cat "$work/server.log"; fail "the private sound server did not start"; }
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 

@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# End-to-end test of the real program.
-#  1. With a private Xvfb and a private PulseAudio daemon whose only sink is a null sink,
-#     the program starts, Enter presses "Старт", and the sink's monitor, recorded
-#     meanwhile, must hold the default sweep (1 -> 22000 Hz in 10 s, cyclic, 100 % sine).
-#     Esc must then end the process within a second.
-#  2. With no sound server, the program shows its one error box "Ошибка" and no main
-#     window; the test answers the box and the program must exit.
-# Usage: run-e2e.sh PATH/TO/quorvel PATH/TO/quorvel_e2e_check
+# End-to-end tests of the real program, with a private Xvfb and a private PulseAudio
+# daemon whose only sink is a null sink; the sink's monitor is recorded and measured by
+# quorvel_e2e_check (the default sweep: 1 -> 22000 Hz in 10 s, cyclic, 100 % sine).
+#
+# Usage: run-e2e.sh SCENARIO PATH/TO/quorvel PATH/TO/quorvel_e2e_check [SECONDS]
+#   sweep    Enter presses "Старт"; the recording must hold the sweep; Esc must end the
+#            process within a second. Then, with no sound server, the program shows its
+#            one error box "Ошибка" and no main window, and exits once it is answered.
+#   load     the sweep on two cores (0 and 1) that two CPU hogs keep busy: the track
+#            must still follow the schedule, without jumps.
+#   restart  the server is killed mid-sweep and started again: the caption says
+#            "нет звука" while it is away, and the tone comes back by itself within 2 s.
+#   sink     the same with the null sink unloaded and loaded again.
+#   drift    a sweep of SECONDS (default 125): the lag must not move, nothing may drop out.
+#   drift-load  the same on two loaded cores.
 # Everything it starts it ends by PID; every file lives in a private temporary folder.
-# The Windows program runs the same way under Wine: QUORVEL_E2E_RUNNER names the
-# program that starts it (scripts/windows/wine-run.sh), the Wine run's display is used
-# (a fresh display per test breaks Wine's desktop), and the system menu's About entry
-# is checked as well.
+# The Windows program runs the sweep scenario the same way under Wine:
+# QUORVEL_E2E_RUNNER names the program that starts it (scripts/windows/wine-run.sh), the
+# Wine run's display is used (a fresh display per test breaks Wine's desktop), and the
+# system menu's last entry must open the About box.
 set -u
-program=$1
-checker=$2
+scenario=$1
+program=$2
+checker=$3
+seconds=${4:-125}
 runner=()
 [ -n "${QUORVEL_E2E_RUNNER:-}" ] && runner=("$QUORVEL_E2E_RUNNER")
 # Tenths of a second the program may take to end after Esc: Wine tears down more.
 exit_tenths=10
 [ "${#runner[@]}" -gt 0 ] && exit_tenths=50
+
+# The loaded scenarios run wholly on cores 0 and 1, the hogs included.
+case "$scenario" in
+  load|drift-load)
+    if [ -z "${QUORVEL_E2E_PINNED:-}" ]; then
+      command -v taskset >/dev/null || { echo "SKIP: taskset is not installed"; exit 77; }
+      QUORVEL_E2E_PINNED=1 exec taskset -c 0,1 bash "$0" "$@"
+    fi
+    command -v stress-ng >/dev/null || { echo "SKIP: stress-ng is not installed"; exit 77; }
+    ;;
+esac
 
 for tool in Xvfb pulseaudio parecord pactl xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -45,6 +65,9 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
+
+now() { date +%s.%N; }
+seconds_between() { awk "BEGIN { printf \"%.3f\", $2 - $1 }"; }
 
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
@@ -91,6 +114,18 @@ wait_window_titled() {
   return 1
 }
 
+# Waits up to $2 seconds until window $1 is titled $3.
+wait_title() {
+  local window=$1 limit=$2 title=$3
+  local deadline
+  deadline=$(awk "BEGIN { printf \"%.3f\", $(now) + $limit }")
+  while awk "BEGIN { exit !($(now) < $deadline) }"; do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # --- the private display -------------------------------------------------------------
 if [ "${#runner[@]}" -eq 0 ]; then
   display=$(( 100 + ($$ % 800) ))
@@ -109,45 +144,66 @@ fi
 
 # --- version data in the executable -----------------------------------------------------
 # (The Windows program's version block is read by the Windows resource tests.)
-if [ "${#runner[@]}" -eq 0 ] && command -v readelf >/dev/null; then
+if [ "$scenario" = sweep ] && [ "${#runner[@]}" -eq 0 ] && command -v readelf >/dev/null; then
   readelf -p .quorvel.version "$program" | grep -q "FileVersion=1.0.0.1" ||
     fail "the executable carries no version data"
 fi
 
-# --- scenario 1: a sweep recorded from the null sink --------------------------------
+# --- the private sound server ------------------------------------------------------
 export XDG_RUNTIME_DIR="$work/run" PULSE_STATE_PATH="$work/state" PULSE_RUNTIME_PATH="$work/run/pulse"
 mkdir -p "$XDG_RUNTIME_DIR" "$PULSE_STATE_PATH"
 chmod 700 "$XDG_RUNTIME_DIR"
 export PULSE_SERVER="unix:$work/run/pulse/native"
-pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
-  --load="module-native-protocol-unix auth-anonymous=1" \
-  --load="module-null-sink sink_name=quorvel_e2e rate=48000 channels=2 norewinds=1" \
-  >"$work/pulse.log" 2>&1 &
-pids+=($!)
-wait_for 10 pactl info || { cat "$work/pulse.log"; fail "PulseAudio did not start"; }
-pactl set-default-sink quorvel_e2e
+sink_module="module-null-sink sink_name=quorvel_e2e rate=48000 channels=2 norewinds=1"
+start_server() {
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
+    --load="module-native-protocol-unix auth-anonymous=1" --load="$sink_module" \
+    >>"$work/pulse.log" 2>&1 &
+  server=$!
+  pids+=("$server")
+  wait_for 10 pactl info || { cat "$work/pulse.log"; fail "PulseAudio did not start"; }
+  # The server's main thread passes each of its requests for sound on to the program; at
+  # its usual raised-but-normal priority a busy machine makes it late now and then, and the
+  # sink plays a gap that is none of the program's doing. Where the test may (as root), it
+  # joins the server's data threads in the real-time class.
+  chrt -r -p 5 "$server" >/dev/null 2>&1 || true
+  pactl set-default-sink quorvel_e2e
+}
 
-parecord --latency-msec=20 --device=quorvel_e2e.monitor --file-format=wav \
-  --format=s16le --rate=48000 --channels=2 "$work/sweep.wav" 2>"$work/parecord.log" &
-recorder=$!
-pids+=("$recorder")
+# Records the sink's monitor into $1; the recorder's PID goes to $recorder.
+start_recorder() {
+  parecord --latency-msec=20 --device=quorvel_e2e.monitor --file-format=wav \
+    --format=s16le --rate=48000 --channels=2 "$1" 2>>"$work/parecord.log" &
+  recorder=$!
+  pids+=("$recorder")
+}
 
-# Arguments the program does not know change nothing.
-"${runner[@]}" "$program" --no-such-option stray-argument >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window=$(wait_window_titled Quorvel 30)
-[ -n "$window" ] || { cat "$work/program.log"; fail "the main window did not appear"; }
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers Return
-sleep 11.5
-if [ "${#runner[@]}" -gt 0 ]; then
-  # Alt+Space opens the system menu; Up from its top wraps to the last entry, which
-  # must open the About box. Esc closes the box again.
+# Ends the recorder $recorder (if still running) so that its file is complete.
+stop_recorder() {
+  kill -INT "$recorder" 2>/dev/null
+  wait "$recorder" 2>/dev/null
+}
+
+# Starts the program and presses "Старт"; the main window goes to $window.
+start_sweep() {
+  # Arguments the program does not know change nothing.
+  "${runner[@]}" "$program" --no-such-option stray-argument >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window=$(wait_window_titled Quorvel 30)
+  [ -n "$window" ] || { cat "$work/program.log"; fail "the main window did not appear"; }
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers Return
+}
+
+# Under Wine: Alt+Space opens the system menu; Up from its top wraps to the last entry,
+# which must open the About box. Esc closes the box again.
+check_system_menu() {
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers alt+space
   sleep 0.5
   xdotool key --clearmodifiers Up Return
+  local about
   about=$(wait_window_titled "About Quorvel" 10)
   [ -n "$about" ] || fail "the system menu's last entry did not open the About box"
   xdotool windowfocus --sync "$about"
@@ -155,42 +211,145 @@ if [ "${#runner[@]}" -gt 0 ]; then
   for _ in $(seq 1 50); do [ -z "$(windows_titled "About Quorvel")" ] && break; sleep 0.1; done
   [ -z "$(windows_titled "About Quorvel")" ] || fail "Esc did not close the About box"
   echo "the system menu's last entry opened the About box"
-fi
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers Escape
-start=$(date +%s.%N)
-wait_gone "$program_pid" "$exit_tenths" || fail "the program was still running $exit_tenths tenths of a second after Esc"
-end=$(date +%s.%N)
-wait "$program_pid"
-status=$?
-echo "the program ended $(awk "BEGIN { printf \"%.2f\", $end - $start }") s after Esc, status $status"
-[ "$status" -eq 0 ] || { cat "$work/program.log"; fail "exit status $status"; }
-kill -INT "$recorder"
-wait "$recorder" 2>/dev/null
-# Under Wine the sound must also come without gaps (MME's bursts once left them).
-gap_check=()
-[ "${#runner[@]}" -gt 0 ] && gap_check=(--no-gaps)
-"${runner[@]}" "$checker" "$work/sweep.wav" "${gap_check[@]}" || fail "the recording does not hold the default sweep"
+}
 
-# --- scenario 2: no sound server ---------------------------------------------------
-export PULSE_SERVER="unix:$work/no-such-server/native"
-export JACK_NO_START_SERVER=1
-"${runner[@]}" "$program" >"$work/program-2.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-box=$(wait_window_titled Ошибка 30)
-[ -n "$box" ] || { cat "$work/program-2.log"; fail "no error box appeared"; }
-sleep 0.3
-boxes=$(windows_titled Ошибка | wc -l)
-[ "$boxes" -eq 1 ] || fail "$boxes error boxes instead of one"
-if [ -n "$(windows_titled Quorvel)" ]; then
-  fail "the main window showed although the engine did not open"
+# Esc must end the program within a second (Wine: five), with status 0.
+end_program() {
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers Escape
+  local start end status
+  start=$(now)
+  wait_gone "$program_pid" "$exit_tenths" || fail "the program was still running $exit_tenths tenths of a second after Esc"
+  end=$(now)
+  wait "$program_pid"
+  status=$?
+  echo "the program ended $(seconds_between "$start" "$end") s after Esc, status $status"
+  [ "$status" -eq 0 ] || { cat "$work/program.log"; fail "exit status $status"; }
+}
+
+# Clock ticks that the host of a virtual machine took from all processors so far.
+steal_ticks() { awk '$1 == "cpu" { print $9 }' /proc/stat; }
+
+# Two CPU hogs on the test's two cores, for the loaded scenarios.
+start_hogs() {
+  stress-ng --cpu 2 --timeout "$1" --quiet &
+  pids+=($!)
+  sleep 0.5
+}
+
+# The sound goes away by `$1` (a function) and comes back by `$2`: the caption tells of
+# it meanwhile, and the tone must be back within 2 s of the server's return.
+lose_and_regain() {
+  local take=$1 give=$2 back grown onset returned
+  start_server
+  start_recorder "$work/before.wav"
+  start_sweep
+  sleep 2
+  "$take"
+  stop_recorder
+  wait_title "$window" 2 "Quorvel — нет звука" ||
+    fail "the caption was \"$(xdotool getwindowname "$window")\" instead of telling that no sound gets through"
+  echo "the caption says \"$(xdotool getwindowname "$window")\" while the sound is gone"
+  sleep 1.5
+  wait_title "$window" 0.1 "Quorvel — нет звука" || fail "the notice went away although the sound had not come back"
+  "$give"
+  back=$(now)
+  start_recorder "$work/after.wav"
+  until [ "$(stat -c %s "$work/after.wav" 2>/dev/null || echo 0)" -gt 2000 ]; do sleep 0.01; done
+  grown=$(now)
+  wait_title "$window" 3 "Quorvel" || fail "the caption still says \"$(xdotool getwindowname "$window")\""
+  echo "the caption is \"Quorvel\" again $(seconds_between "$back" "$(now)") s or less after the server's return"
+  # Long enough to reach the next cycle's start, wherever in its cycle the sweep came back.
+  sleep 6.5
+  end_program
+  stop_recorder
+  "$checker" resume "$work/before.wav" || fail "the sweep before the loss does not hold"
+  local out
+  out=$("$checker" resume "$work/after.wav")
+  local status=$?
+  echo "$out"
+  [ "$status" -eq 0 ] || fail "the sweep after the return does not hold"
+  onset=$(echo "$out" | sed -n 's/^recording .* tone from \([0-9.]*\) s .*/\1/p')
+  # The recording's time 0 lies before the moment its file was seen growing, so this
+  # bounds the time from the server's return to the first sound from above.
+  returned=$(awk "BEGIN { printf \"%.3f\", $grown - $back + $onset }")
+  echo "the tone came back within $returned s of the server's return"
+  awk "BEGIN { exit !($returned <= 2.0) }" || fail "the tone took $returned s to come back (at most 2 s)"
+}
+
+kill_server() {
+  kill -KILL "$server"
+  wait "$server" 2>/dev/null
+}
+restart_server() { start_server; }
+
+unload_sink() {
+  sink_id=$(pactl list short modules | awk '$2 == "module-null-sink" { print $1 }')
+  [ -n "$sink_id" ] || fail "no null sink module to unload"
+  pactl unload-module "$sink_id" || fail "the null sink did not unload"
+}
+reload_sink() {
+  # shellcheck disable=SC2086
+  pactl load-module $sink_module >/dev/null || fail "the null sink did not load again"
+  pactl set-default-sink quorvel_e2e
+}
+
+case "$scenario" in
+  sweep|load)
+    start_server
+    [ "$scenario" = load ] && start_hogs 30
+    start_recorder "$work/sweep.wav"
+    start_sweep
+    sleep 11.5
+    [ "${#runner[@]}" -gt 0 ] && check_system_menu
+    end_program
+    stop_recorder
+    "${runner[@]}" "$checker" sweep "$work/sweep.wav" || fail "the recording does not hold the default sweep"
+    ;;
+  drift|drift-load)
+    start_server
+    [ "$scenario" = drift-load ] && start_hogs $((seconds + 30))
+    start_recorder "$work/sweep.wav"
+    start_sweep
+    steal_from=$(steal_ticks)
+    sleep "$seconds"
+    # A virtual machine whose host takes its processors away stalls everything at once,
+    # the sound server included: the share of time taken tells such a run apart.
+    awk -v taken=$(( $(steal_ticks) - steal_from )) -v tick="$(getconf CLK_TCK)" -v s="$seconds" \
+      -v n="$(getconf _NPROCESSORS_ONLN)" \
+      'BEGIN { printf "processor time taken by the host meanwhile: %.1f %%\n", 100 * taken / (tick * s * n) }'
+    end_program
+    stop_recorder
+    "$checker" drift "$work/sweep.wav" || fail "the long sweep drifted or dropped out"
+    ;;
+  restart) lose_and_regain kill_server restart_server ;;
+  sink) lose_and_regain unload_sink reload_sink ;;
+  *) echo "unknown scenario $scenario"; exit 2 ;;
+esac
+
+if [ "$scenario" = sweep ]; then
+  # --- no sound server ---------------------------------------------------------------
+  kill "$server"
+  wait "$server" 2>/dev/null
+  export PULSE_SERVER="unix:$work/no-such-server/native"
+  export JACK_NO_START_SERVER=1
+  "${runner[@]}" "$program" >"$work/program-2.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  box=$(wait_window_titled Ошибка 30)
+  [ -n "$box" ] || { cat "$work/program-2.log"; fail "no error box appeared"; }
+  sleep 0.3
+  boxes=$(windows_titled Ошибка | wc -l)
+  [ "$boxes" -eq 1 ] || fail "$boxes error boxes instead of one"
+  if [ -n "$(windows_titled Quorvel)" ]; then
+    fail "the main window showed although the engine did not open"
+  fi
+  xdotool windowfocus --sync "$box"
+  xdotool key --clearmodifiers Return
+  wait_gone "$program_pid" 30 || fail "the program did not exit after its error box"
+  wait "$program_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after the error box"
+  echo "no server: one error box, then the program exited with status $status"
 fi
-xdotool windowfocus --sync "$box"
-xdotool key --clearmodifiers Return
-wait_gone "$program_pid" 30 || fail "the program did not exit after its error box"
-wait "$program_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after the error box"
-echo "no server: one error box, then the program exited with status $status"
 echo "PASS"

@@ -19,6 +19,7 @@
 #include "EngineTestSupport.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
+#include "engine/OutputState.h"
 #include "support/TestPlatform.h"
 #include "support/WavReader.h"
 
@@ -88,10 +89,22 @@ TEST(EngineOutputs, DeviceInitFailsWithoutASoundServerOrDevice) {
 // recorded by the end-to-end run there.)
 class PrivateSoundServer {
 public:
-    explicit PrivateSoundServer(int rate) : m_dir(tempPath("pulse")) {
+    explicit PrivateSoundServer(int rate) : m_dir(tempPath("pulse")), m_rate(rate) {
         std::filesystem::create_directories(m_dir + "/runtime");
         m_socket = m_dir + "/native";
-        const std::string sink = "module-null-sink sink_name=quorvel_test rate=" + std::to_string(rate);
+        start();
+    }
+    ~PrivateSoundServer() {
+        stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    bool running() const { return m_pid > 0 && std::filesystem::exists(m_socket); }
+    std::string address() const { return "unix:" + m_socket; }
+
+    // Starts the daemon (again) on the same socket.
+    void start() {
+        const std::string sink = "module-null-sink sink_name=quorvel_test rate=" + std::to_string(m_rate);
         const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket;
         const std::string log = "--log-target=file:" + m_dir + "/log";
         const std::string home = "HOME=" + m_dir;
@@ -110,21 +123,23 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    ~PrivateSoundServer() {
+
+    // Ends the daemon with `signal`, as a crash (SIGKILL) or a shutdown (SIGTERM) would.
+    void stop(int signal = SIGTERM) {
         if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
+            ::kill(m_pid, signal);
             int status = 0;
             ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
         }
         std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        std::filesystem::remove(m_socket, ignored);
     }
-    bool running() const { return m_pid > 0 && std::filesystem::exists(m_socket); }
-    std::string address() const { return "unix:" + m_socket; }
 
 private:
     std::string m_dir;
     std::string m_socket;
+    int m_rate;
     pid_t m_pid = -1;
 };
 
@@ -153,7 +168,86 @@ TEST(EngineOutputs, DeviceOutputPlaysThroughASoundServerAtItsRate) {
     }
     quorvel::testsupport::unsetEnvironment("PULSE_SERVER");
 }
-#endif
+
+// Waits up to `limit` for `done`.
+template <class Done>
+bool eventually(Done done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Whether the device output mixes: its frame count moves within `limit`.
+bool mixing(FMOD::System* system, std::chrono::milliseconds limit) {
+    const std::uint64_t before = FMOD::testing::mixedFrames(system);
+    return eventually([&] { return FMOD::testing::mixedFrames(system) > before + 1024; }, limit);
+}
+
+struct Loss {
+    const char* name;
+    FMOD::testing::DeviceLibrary library;
+    int signal;
+};
+
+class DeviceRecovery : public ::testing::TestWithParam<Loss> {};
+
+// The server goes away under a playing system and comes back: the output says that it
+// is lost while it is away, reopens by itself within 2 s of the return, and mixes on.
+TEST_P(DeviceRecovery, TheOutputComesBackWithTheServer) {
+    const Loss loss = GetParam();
+    if (!FMOD::testing::hasDeviceLibrary(loss.library)) {
+        GTEST_SKIP() << "this build has no such sound library";
+    }
+    PrivateSoundServer server(48000);
+    ASSERT_TRUE(server.running()) << "pulseaudio did not start";
+    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    FMOD::testing::useDeviceLibrary(loss.library);
+    {
+        Player player(FMOD_OUTPUTTYPE_AUTODETECT, nullptr, 48000);
+        ASSERT_EQ(player.initResult, FMOD_OK);
+        EXPECT_FALSE(quorvel::engine::outputLost(player.system));
+        ASSERT_TRUE(mixing(player.system, std::chrono::seconds(3)));
+
+        server.stop(loss.signal);
+        EXPECT_TRUE(eventually([&] { return quorvel::engine::outputLost(player.system); }, std::chrono::seconds(2)))
+            << "the loss went unnoticed";
+        // Calls on the engine go on as usual meanwhile, and none of them blocks.
+        const auto callsFrom = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(player.dsp->setParameter(FMOD_DSP_OSCILLATOR_RATE, 440.0f + i), FMOD_OK);
+            EXPECT_EQ(player.system->update(), FMOD_OK);
+        }
+        EXPECT_LT(Clock::now() - callsFrom, std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(quorvel::engine::outputLost(player.system)) << "no server, yet the output claims to play";
+
+        server.start();
+        ASSERT_TRUE(server.running());
+        const auto back = Clock::now();
+        EXPECT_TRUE(eventually([&] { return !quorvel::engine::outputLost(player.system); }, std::chrono::seconds(2)))
+            << "the output did not come back within 2 s of the server";
+        RecordProperty("return_ms", std::to_string(std::chrono::duration<double, std::milli>(Clock::now() - back).count()));
+        EXPECT_TRUE(mixing(player.system, std::chrono::seconds(2)));
+
+        const auto closeFrom = Clock::now();
+        EXPECT_EQ(player.system->close(), FMOD_OK);
+        EXPECT_LT(Clock::now() - closeFrom, std::chrono::seconds(1));
+        EXPECT_FALSE(quorvel::engine::outputLost(player.system));
+    }
+    FMOD::testing::reset();
+    ::unsetenv("PULSE_SERVER");
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineOutputs, DeviceRecovery,
+                         ::testing::Values(Loss{"ServerLibraryAfterACrash", FMOD::testing::DeviceLibrary::Pulse, SIGKILL},
+                                           Loss{"ServerLibraryAfterAShutdown", FMOD::testing::DeviceLibrary::Pulse, SIGTERM},
+                                           Loss{"PortAudioAfterACrash", FMOD::testing::DeviceLibrary::PortAudio, SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif  // the private sound server
 
 TEST(EngineOutputs, NoSoundMixesInRealTime) {
     Player player(FMOD_OUTPUTTYPE_NOSOUND, nullptr, 48000);

@@ -75,6 +75,8 @@ TEST(LabelFormats, EachLabelHasItsFormat) {
     EXPECT_EQ(formatFrequencyLabel(static_cast<double>(1.05f)), "1.0 Гц");
     EXPECT_EQ(formatPanLabel(0.0), "0.00");
     EXPECT_EQ(formatPanLabel(-1.0), "-1.00");
+    EXPECT_EQ(soundLostNotice(), "нет звука");
+    EXPECT_EQ(soundLostCaption("Quorvel"), "Quorvel — нет звука");
 }
 
 // Restores the process locale when a test ends.

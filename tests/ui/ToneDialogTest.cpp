@@ -245,6 +245,38 @@ TEST_F(ToneDialogTest, StartTickStop) {
     EXPECT_TRUE(m_sink.messages.empty());
 }
 
+// While the engine's output has lost its stream, the display says so in place of the
+// rate, and the caption too; once sound flows again both show the sweep as before.
+TEST_F(ToneDialogTest, LostSoundShowsItsNoticeUntilTheSoundIsBack) {
+    ToneDialog& dialog = openShown();
+    click(startStop());
+    ASSERT_TRUE(waitForDisplay());
+    EXPECT_FALSE(dialog.soundLostShown());
+
+    FMOD::testing::reportOutputLost(true);
+    ASSERT_TRUE(pumpUntil([&] { return label(res::IDC_SHOW_RATE) == u8("нет звука"); }));
+    EXPECT_EQ(dialog.GetTitle(), u8("Quorvel — нет звука"));
+    EXPECT_TRUE(dialog.soundLostShown());
+    expectRunning();  // the sweep itself goes on
+    pumpFor(250ms);
+    EXPECT_EQ(label(res::IDC_SHOW_RATE), u8("нет звука")) << "the next ticks keep the notice";
+
+    FMOD::testing::reportOutputLost(false);
+    ASSERT_TRUE(pumpUntil([&] { return label(res::IDC_SHOW_RATE).EndsWith(u8(" Гц")); }));
+    EXPECT_EQ(dialog.GetTitle(), "Quorvel");
+    EXPECT_FALSE(dialog.soundLostShown());
+
+    // Stopped while the sound is lost: idle, nothing is meant to be heard, and the
+    // notice goes with the sweep.
+    FMOD::testing::reportOutputLost(true);
+    ASSERT_TRUE(pumpUntil([&] { return dialog.soundLostShown(); }));
+    click(startStop());
+    expectIdle();
+    EXPECT_EQ(dialog.GetTitle(), "Quorvel");
+    EXPECT_TRUE(label(res::IDC_SHOW_RATE).EndsWith(u8(" Гц")));
+    FMOD::testing::reset();
+}
+
 TEST_F(ToneDialogTest, SweepPlaysIntoTheWavWriter) {
     // Removed with its file at the end, after the reader below has closed it (Windows
     // refuses to remove a file that is open).

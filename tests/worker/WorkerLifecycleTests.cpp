@@ -426,7 +426,9 @@ TEST_F(WorkerTest, DisplayKeepsTheLastValueTheEngineAccepted) {
 }
 
 #if defined(__linux__)
-TEST_F(WorkerTest, ThreadRunsAtTheLowestNormalPriority) {
+TEST_F(WorkerTest, ThreadRunsAtTheOwnersNormalPriority) {
+    // Lowered, the busy loop lost the processor to any other program and the sweep
+    // became a staircase; raised, it would compete with the audio callback.
     openEngine(FMOD_OUTPUTTYPE_NOSOUND);
     owner.m_settings = baseSettings();
     owner.m_settings.mode = kConstant;
@@ -443,10 +445,8 @@ TEST_F(WorkerTest, ThreadRunsAtTheLowestNormalPriority) {
     auto worker = std::make_unique<SweepWorker>(&owner, hooks);
     ASSERT_TRUE(waitUntil([&] { return startSequenceDone(*worker); }));
     worker.reset();
-    EXPECT_EQ(workerNice.load(), 19);
-    EXPECT_EQ(workerPolicy.load(), SCHED_OTHER) << "the lowest normal level, not the idle class";
-    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), ownNice)
-        << "only the worker thread is lowered, not the owner's";
+    EXPECT_EQ(workerNice.load(), ownNice);
+    EXPECT_EQ(workerPolicy.load(), SCHED_OTHER) << "the normal class, neither idle nor real-time";
 }
 #endif
 

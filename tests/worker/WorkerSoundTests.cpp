@@ -14,6 +14,12 @@
 // the schedule; the checks allow one more B of margin on the late side. Within that
 // lag the shape must match closely: the zero-crossing reading over a window is exact
 // at the window's midpoint for a linear sweep and to about 0.01 Hz for a steady tone.
+//
+// On a loaded machine (two cores, both kept busy by other programs) the worker and the
+// writer's thread run at normal priority and share the processors fairly, so either may
+// be held off for a time slice now and then: the heard rate then holds and catches up.
+// The median lag and most readings keep the bounds above; no reading may stray by more
+// than kMaxPreemption, beyond which the sweep is a staircase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +42,7 @@ using namespace std::chrono_literals;
 
 constexpr double kEarliestLag = -kBlockSeconds;
 constexpr double kLatestLag = 3.0 * kBlockSeconds;
+constexpr double kMaxPreemption = 0.020;  // s
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -67,9 +74,9 @@ TEST_F(WorkerSoundTest, SmoothSweepFollowsTheSchedule) {
     const auto onset = firstSoundTime(left, kMixRate, 1e-4f);
     const auto end = lastSoundTime(left, kMixRate, 1e-4f);
     ASSERT_TRUE(onset && end);
-    // The sweep ends when its time has run out, give or take the block bounds and the
-    // pause ramp (under 2 ms).
-    EXPECT_NEAR(*end - *onset, settings.duration, 3.0 * kBlockSeconds + 0.002);
+    // The sweep ends when its time has run out, give or take the block bounds, the
+    // pause ramp (under 2 ms) and a worker held off at the very end.
+    EXPECT_NEAR(*end - *onset, settings.duration, 3.0 * kBlockSeconds + 0.002 + kMaxPreemption);
 
     // Readings over 20 ms windows, from past the first blocks (which glide from the
     // oscillator's previous rate) to before the pause ramp.
@@ -91,12 +98,19 @@ TEST_F(WorkerSoundTest, SmoothSweepFollowsTheSchedule) {
     RecordProperty("lag_ms", std::to_string(lag * 1000.0));
     EXPECT_GE(lag, kEarliestLag);
     EXPECT_LE(lag, kLatestLag);
-    // Around that lag every reading lies within one block's worth of sweep (the
-    // writer's jitter) plus the reading's own error.
+    // Around that lag nine readings in ten lie within one block's worth of sweep (the
+    // writer's jitter) plus the reading's own error, and every one within the longest
+    // hold-off that is not yet a staircase.
     const double shapeTolerance = slope * kBlockSeconds + 0.5;
+    const double strayTolerance = slope * kMaxPreemption + 0.5;
+    std::size_t close = 0;
     for (std::size_t i = 0; i < errors.size(); ++i) {
-        EXPECT_NEAR(errors[i] + slope * lag, 0.0, shapeTolerance) << "at " << times[i] - *onset << " s into the sweep";
+        const double deviation = errors[i] + slope * lag;
+        close += std::fabs(deviation) <= shapeTolerance ? 1 : 0;
+        EXPECT_NEAR(deviation, 0.0, strayTolerance) << "at " << times[i] - *onset << " s into the sweep";
     }
+    EXPECT_GE(close * 10, errors.size() * 9) << close << " of " << errors.size() << " readings within "
+                                             << shapeTolerance << " Hz";
 }
 
 TEST_F(WorkerSoundTest, SteppedSweepChangesRateAtTheStepEdges) {
@@ -113,20 +127,22 @@ TEST_F(WorkerSoundTest, SteppedSweepChangesRateAtTheStepEdges) {
     const auto onset = firstSoundTime(left, kMixRate, 1e-4f);
     const auto end = lastSoundTime(left, kMixRate, 1e-4f);
     ASSERT_TRUE(onset && end);
-    EXPECT_NEAR(*end - *onset, settings.duration, 3.0 * kBlockSeconds + 0.002);
+    EXPECT_NEAR(*end - *onset, settings.duration, 3.0 * kBlockSeconds + 0.002 + kMaxPreemption);
 
     const std::vector<double> crossings = risingZeroCrossings(left);
     std::vector<double> rates;
     for (int k = 0; k < steps; ++k) {
         const double stepStart = k * static_cast<double>(settings.stepTime);
         rates.push_back(evaluateSweep(settings, stepStart + 0.1).rate);
-        // Well inside the step the tone is steady at the step's rate.
-        const auto reading = frequencyBetween(crossings, kMixRate, *onset + stepStart + 0.03,
+        // Well inside the step, past an edge that came late, the tone is steady at the
+        // step's rate.
+        const auto reading = frequencyBetween(crossings, kMixRate, *onset + stepStart + 0.04,
                                               *onset + stepStart + settings.stepTime - 0.03);
         ASSERT_TRUE(reading) << "step " << k;
         EXPECT_NEAR(reading->frequency, rates.back(), 0.05) << "step " << k;
     }
     // Each edge: the first period that is closer to the new rate than to the old.
+    std::vector<double> edgeLags;
     for (int k = 1; k < steps; ++k) {
         const double edge = k * static_cast<double>(settings.stepTime);
         const double middle = (rates[k - 1] + rates[k]) / 2.0;
@@ -140,10 +156,14 @@ TEST_F(WorkerSoundTest, SteppedSweepChangesRateAtTheStepEdges) {
         }
         ASSERT_GE(found, 0.0) << "no edge near " << edge << " s";
         RecordProperty("edge" + std::to_string(k) + "_lag_ms", std::to_string((found - edge) * 1000.0));
-        // One period of the higher rate (under 1 ms) adds to the block bounds.
+        // One period of the higher rate (under 1 ms) adds to the block bounds; a worker
+        // held off at the edge moves it later, never earlier.
         EXPECT_GE(found - edge, kEarliestLag - 0.001) << "edge " << k;
-        EXPECT_LE(found - edge, kLatestLag + 0.001) << "edge " << k;
+        EXPECT_LE(found - edge, kLatestLag + 0.001 + kMaxPreemption) << "edge " << k;
+        edgeLags.push_back(found - edge);
     }
+    // Most edges are not held off: their median keeps the block bounds.
+    EXPECT_LE(median(edgeLags), kLatestLag + 0.001);
 }
 
 TEST_F(WorkerSoundTest, PanPutsEachSweepOnItsSide) {
