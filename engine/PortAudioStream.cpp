@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine/DeviceStream.h"
+#include "engine/HostApiChoice.h"
 
 #if QUORVEL_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -89,7 +90,8 @@ public:
             return FMOD_ERR_OUTPUT_INIT;
         }
         m_initialized = true;
-        const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+        // The host API that calls back once per period, by type (HostApiChoice.h).
+        const PaDeviceIndex device = defaultOutputDevice();
         const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
         if (!info || info->maxOutputChannels < 2 || !(info->defaultSampleRate > 0.0)) {
             terminateLocked();
@@ -105,7 +107,7 @@ public:
         params.sampleFormat = paFloat32;
         // Never less than the device's own low latency: below it the host cannot keep
         // the buffer filled and the sound drops out.
-        params.suggestedLatency = std::max(blocks * m_blockFrames / rate, info->defaultLowOutputLatency);
+        params.suggestedLatency = outputLatency(blocks, m_blockFrames, rate, info->defaultLowOutputLatency);
         params.hostApiSpecificStreamInfo = nullptr;
         m_feed = &feed;
         const PaError opened = Pa_OpenStream(&m_stream, nullptr, &params, rate,

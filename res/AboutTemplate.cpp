@@ -16,7 +16,7 @@ constexpr std::array<ControlTemplate, 6> kAboutControls{{
     {-1, K::Icon, 11, 17, 20, 20, ""},
     {-1, K::CenterLabelNoPrefix, 40, 10, 153, 8, "Quorvel  Version 1.03"},
     {-1, K::CenterLabel, 37, 29, 163, 8, QUORVEL_ABOUT_AUTHOR_LINE},
-    {IDOK, K::DefaultButton, 204, 7, 50, 16, "OK"},
+    {ID_OK, K::DefaultButton, 204, 7, 50, 16, "OK"},
     {IDC_MAIL_LINK, K::CenterLabel, 54, 42, 152, 8, "E-mail:  " QUORVEL_ABOUT_MAILBOX},
     {IDC_WEB_LINK, K::CenterLabel, 7, 55, 247, 8, "www:  " QUORVEL_ABOUT_SITE_SHOWN},
 }};

@@ -9,8 +9,10 @@ inline constexpr int IDD_TONE_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+// The dialog-box command ids 1 and 2 (Windows' IDOK and IDCANCEL). windows.h defines
+// those two names as macros, so the program's own constants carry names no macro takes.
+inline constexpr int ID_OK = 1;
+inline constexpr int ID_CANCEL = 2;
 
 inline constexpr int IDC_WAVEFORM = 1000;
 inline constexpr int IDC_LEVEL = 1001;

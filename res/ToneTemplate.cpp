@@ -11,8 +11,8 @@ using K = ControlKind;
 
 // Positions and sizes in dialog units; a list's height is its dropped-down height.
 constexpr std::array<ControlTemplate, 37> kToneControls{{
-    {IDOK, K::DefaultButton, 83, 311, 50, 16, "Старт"},
-    {IDCANCEL, K::Button, 175, 311, 50, 16, "Cancel"},
+    {ID_OK, K::DefaultButton, 83, 311, 50, 16, "Старт"},
+    {ID_CANCEL, K::Button, 175, 311, 50, 16, "Cancel"},
     {-1, K::Label, 42, 17, 51, 8, "Форма сигнала"},
     {IDC_WAVEFORM, K::List, 100, 15, 87, 65, ""},
     {-1, K::Label, 25, 36, 70, 8, "Уровень сигнала, %"},

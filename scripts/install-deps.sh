@@ -44,6 +44,9 @@ packages=(
 apt-get update
 apt-get install -y "${packages[@]}"
 
+# --- Windows: the MinGW-w64 cross toolchain, Wine and the resource tools ---------------
+"$(dirname "$0")/install-windows-deps.sh"
+
 # The tests format numbers under a Russian locale.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf8$'; then
   sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen

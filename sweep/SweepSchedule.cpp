@@ -5,22 +5,23 @@
 // Every result here is fixed to the last bit: each float is widened to double, each
 // operation is done in double in the order written, and a value is rounded to float
 // only where noted. The library is built with -ffp-contract=off so that no product and
-// sum are fused. Whole periods and steps are found by truncation toward zero (modf).
+// sum are fused. Whole periods and steps are found by truncation toward zero.
 
 namespace quorvel {
 namespace {
 
+// The fraction of v with the sign of v (-0 for a negative whole number, 0 of its sign
+// for an infinity, NaN for NaN), as modf defines it. Written out, because not every C
+// runtime's modf gives -0 for a negative whole number.
 double fracPart(double v) noexcept
 {
-    double whole;
-    return std::modf(v, &whole);
+    if (std::isinf(v)) return std::copysign(0.0, v);
+    return std::copysign(v - std::trunc(v), v);
 }
 
 double intPart(double v) noexcept
 {
-    double whole;
-    std::modf(v, &whole);
-    return whole;
+    return std::trunc(v);
 }
 
 // The rate a staircase holds at time t: the smooth rate at the start of the current

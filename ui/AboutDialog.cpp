@@ -39,7 +39,7 @@ AboutDialog::AboutDialog(wxWindow* owner)
     m_mailLink->setAddress(wxString::FromUTF8(res::aboutMailTarget()));
     m_webLink->setAddress(wxString::FromUTF8(res::aboutWebTarget()));
 
-    if (wxWindow* ok = findControl(*this, res::IDOK))
+    if (wxWindow* ok = findControl(*this, res::ID_OK))
         ok->SetFocus();
 #ifdef __WXMSW__
     // The arrow stands until the next move over a control asks for its own cursor.

@@ -210,7 +210,7 @@ void LinkLabel::loadHandCursor()
         if (HMODULE module = LoadLibraryW(path.c_str())) {
             if (HCURSOR cursor = LoadCursorW(module, MAKEINTRESOURCEW(106))) {
                 if (HCURSOR copy = static_cast<HCURSOR>(CopyIcon(cursor)))
-                    m_handCursor.SetHCURSOR(copy);
+                    m_handCursor.SetHCURSOR(reinterpret_cast<WXHCURSOR>(copy));  // wx has its own handle type
             }
             FreeLibrary(module);
         }

@@ -101,11 +101,43 @@ public:
         return command;
     }
 
+    // The association's program is started directly (CreateProcess, no command
+    // interpreter) with the address as one quoted argument of its own: a command line
+    // glued from the command and a bare address, as WinExec would run it, would let
+    // the address add arguments of its own.
     int runCommand(const std::string& command, const std::string& address) override
     {
-        // WinExec starts the program itself: no command interpreter sees the line.
-        const std::string line = command + " " + address;
-        return static_cast<int>(WinExec(wxString::FromUTF8(line).mb_str(), SW_SHOW));
+        const std::optional<std::vector<std::string>> arguments = commandArguments(command, address);
+        if (!arguments)
+            return kErrorAssociationIncomplete;
+        std::wstring line = wide(windowsCommandLine(*arguments));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_SHOW;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return resultForError(GetLastError());
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return kOpenSucceeded;
+    }
+
+private:
+    // WinExec's codes for CreateProcess's failures; others become -1 - the error, never
+    // mistaken for a table code or a success.
+    static int resultForError(DWORD error)
+    {
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND: return kErrorFileNotFound;
+        case ERROR_PATH_NOT_FOUND: return 3;
+        case ERROR_ACCESS_DENIED: return kErrorAccessDenied;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return kErrorOutOfMemory;
+        case ERROR_BAD_FORMAT:
+        case ERROR_BAD_EXE_FORMAT: return 11;
+        default: return -1 - static_cast<int>(error);
+        }
     }
 };
 
@@ -232,9 +264,61 @@ std::string percentEncodeAddress(std::string_view address)
 std::optional<std::vector<std::string>> commandArguments(const std::string& command, const std::string& address)
 {
 #ifdef __WXMSW__
-    (void)command;
-    (void)address;
-    return std::nullopt;  // Windows runs the command line whole (ShellLauncher).
+    // The C runtime's rules (those of CommandLineToArgvW). The program's name ends at
+    // its closing quote, or at the first blank when it is not quoted. In the other
+    // arguments 2n backslashes and a quote give n backslashes and open or close a
+    // quoted part, 2n+1 backslashes and a quote give n backslashes and a quote, and
+    // other backslashes stand for themselves.
+    std::vector<std::string> arguments;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0;
+    const std::size_t n = command.size();
+    while (i < n && blank(command[i]))
+        ++i;
+    if (i == n)
+        return std::nullopt;
+    std::string program;
+    if (command[i] == '"') {
+        const std::size_t end = command.find('"', i + 1);
+        program = command.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        i = end == std::string::npos ? n : end + 1;
+    } else {
+        while (i < n && !blank(command[i]))
+            program.push_back(command[i++]);
+    }
+    if (program.empty())
+        return std::nullopt;
+    arguments.push_back(program);
+    for (;;) {
+        while (i < n && blank(command[i]))
+            ++i;
+        if (i == n)
+            break;
+        std::string argument;
+        bool quoted = false;
+        while (i < n && (quoted || !blank(command[i]))) {
+            std::size_t backslashes = 0;
+            while (i < n && command[i] == '\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < n && command[i] == '"') {
+                argument.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1)
+                    argument.push_back('"');
+                else
+                    quoted = !quoted;
+                ++i;
+            } else {
+                argument.append(backslashes, '\\');
+                if (i < n && (quoted || !blank(command[i])))
+                    argument.push_back(command[i++]);
+            }
+        }
+        arguments.push_back(argument);
+    }
+    arguments.push_back(address);
+    return arguments;
 #else
     gint argc = 0;
     gchar** argv = nullptr;
@@ -246,6 +330,40 @@ std::optional<std::vector<std::string>> commandArguments(const std::string& comm
     arguments.push_back(address);
     return arguments;
 #endif
+}
+
+std::string windowsCommandLine(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string& argument = arguments[k];
+        if (k > 0)
+            line.push_back(' ');
+        if (k == 0) {
+            // The program's name knows no escapes; it holds no quote on Windows.
+            line.append("\"").append(argument).append("\"");
+            continue;
+        }
+        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+            line.append(argument);
+            continue;
+        }
+        line.push_back('"');
+        std::size_t backslashes = 0;
+        for (const char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            // Backslashes before a quote are doubled, and the quote escaped.
+            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            backslashes = 0;
+            line.push_back(c);
+        }
+        line.append(2 * backslashes, '\\');  // before the closing quote
+        line.push_back('"');
+    }
+    return line;
 }
 
 int openAddress(const std::string& address, AddressLauncher& launcher)

@@ -56,9 +56,15 @@ std::string cutAtPlaceholder(std::string_view command, std::span<const std::stri
 std::string percentEncodeAddress(std::string_view address);
 
 // The argument vector for running `command` with `address` appended: the command split
-// as a shell would split it, nothing expanded, then the address as one argument of its
-// own. Nothing when the command is empty or its quoting is broken.
+// as a shell would split it (on Windows: as the C runtime splits a command line), nothing
+// expanded, then the address as one argument of its own. Nothing when the command is
+// empty or its quoting is broken (Windows knows no broken quoting).
 std::optional<std::vector<std::string>> commandArguments(const std::string& command, const std::string& address);
+
+// The Windows command line that the C runtime splits back into `arguments`: the first
+// (the program) in quotes, each other one as it is when it has no blank or quote, else
+// quoted with its quotes and the backslashes before them escaped.
+std::string windowsCommandLine(const std::vector<std::string>& arguments);
 
 // Opens `address` (UTF-8, readable form): the platform's "open" of its percent-encoded
 // form; when that fails, the web-page command cut at its placeholder with the address

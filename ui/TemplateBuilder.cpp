@@ -288,8 +288,8 @@ std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTe
         if (isRadio) radioSinceGroupStart = true;
         if (startsGroup(control.kind)) radioSinceGroupStart = false;
         controls.push_back(window);
-        if (control.id == res::IDOK) dialog.SetAffirmativeId(res::IDOK);
-        if (control.id == res::IDCANCEL) dialog.SetEscapeId(res::IDCANCEL);
+        if (control.id == res::ID_OK) dialog.SetAffirmativeId(res::ID_OK);
+        if (control.id == res::ID_CANCEL) dialog.SetEscapeId(res::ID_CANCEL);
     }
 #ifndef __WXMSW__
     if (std::any_of(tpl.controls.begin(), tpl.controls.end(),

@@ -19,6 +19,7 @@
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
+#include <wx/msw/private.h>  // GetHwnd()
 #endif
 
 namespace quorvel::ui {
@@ -57,8 +58,8 @@ constexpr long kToneDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | w
 wxBEGIN_EVENT_TABLE(ToneDialog, wxDialog)
     EVT_CONTEXT_MENU(ToneDialog::OnContextMenu)
     EVT_MENU(res::IDM_ABOUTBOX, ToneDialog::OnAboutCommand)
-    EVT_BUTTON(res::IDOK, ToneDialog::OnStartStop)
-    EVT_BUTTON(res::IDCANCEL, ToneDialog::OnCancel)
+    EVT_BUTTON(res::ID_OK, ToneDialog::OnStartStop)
+    EVT_BUTTON(res::ID_CANCEL, ToneDialog::OnCancel)
     EVT_CLOSE(ToneDialog::OnClose)
     EVT_TIMER(wxID_ANY, ToneDialog::OnTimer)
 wxEND_EVENT_TABLE()
@@ -147,7 +148,7 @@ void ToneDialog::bindControls() {
     bind(m_stepTime, res::IDC_STEP_TIME);
     bind(m_stepFreq, res::IDC_STEP_FREQ);
     bind(m_showRate, res::IDC_SHOW_RATE);
-    bind(m_startStop, res::IDOK);
+    bind(m_startStop, res::ID_OK);
 }
 
 void ToneDialog::setWindowIcons() {
@@ -305,7 +306,7 @@ void ToneDialog::OnClose(wxCloseEvent&) { cancel(); }
 void ToneDialog::cancel() {
     m_worker.reset();  // blocks until the worker's thread has ended
     // The display timer runs on; the window's destruction kills it.
-    endDialog(res::IDCANCEL);
+    endDialog(res::ID_CANCEL);
 }
 
 void ToneDialog::OnTimer(wxTimerEvent& event) {

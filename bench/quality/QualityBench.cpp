@@ -4,19 +4,22 @@
 //
 // Usage: quorvel_quality_bench [work-directory]
 // The WAV files go to the directory given (created if missing) and stay there for
-// listening; without one they go to a fresh directory under /tmp, removed at the end. Exit status 0 when every target is
+// listening; without one they go to a fresh directory in the temporary folder, removed at the end. Exit status 0 when every target is
 // met, 1 when one is missed, 2 when something could not be rendered or read.
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "bench/quality/QualityAnalysis.h"
 #include "engine/Oscillator.h"
 #include "engine/WavetableBank.h"
+#include "support/TestPlatform.h"
 #include "sweep/SweepSchedule.h"
 
 extern char** environ;
@@ -94,6 +98,16 @@ bool runSox(const std::vector<std::string>& args) {
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
+#ifdef _WIN32
+    // The runtime quotes no argument itself; none of these has a blank or a quote.
+    const intptr_t status = _spawnvp(_P_WAIT, "sox", argv.data());
+    if (status == -1) {
+        std::fprintf(stderr, "sox could not be started; its column stays empty\n");
+        g_soxMissing = true;
+        return false;
+    }
+    return status == 0;
+#else
     pid_t pid = 0;
     if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0) {
         std::fprintf(stderr, "sox could not be started; its column stays empty\n");
@@ -103,6 +117,7 @@ bool runSox(const std::vector<std::string>& args) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 bool soxTone(const std::string& path, const char* type, const std::string& freq, double seconds) {
@@ -378,17 +393,19 @@ int main(int argc, char** argv) {
     }
     if (argc == 2) {
         g_dir = argv[1];
-        if (mkdir(g_dir.c_str(), 0755) != 0 && errno != EEXIST) {
-            std::perror(g_dir.c_str());
+        std::error_code error;
+        std::filesystem::create_directories(g_dir, error);
+        if (error) {
+            std::fprintf(stderr, "%s: %s\n", g_dir.c_str(), error.message().c_str());
             return 2;
         }
     } else {
-        char tmpl[] = "/tmp/quorvel-quality-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr) {
-            std::perror("mkdtemp");
+        const std::filesystem::path made = quorvel::testsupport::makeTempFolder("quorvel-quality");
+        if (made.empty()) {
+            std::fprintf(stderr, "no temporary folder could be made\n");
             return 2;
         }
-        g_dir = tmpl;
+        g_dir = made.string();
     }
 
     const bool temporary = argc < 2;
@@ -407,7 +424,8 @@ int main(int argc, char** argv) {
     print();
     if (temporary) {
         for (const std::string& f : g_files) std::remove(f.c_str());
-        rmdir(g_dir.c_str());
+        std::error_code ignored;  // a folder that others wrote into stays
+        std::filesystem::remove(g_dir, ignored);
     }
     if (g_errors > 0) {
         std::printf("\n%d render or read errors\n", g_errors);

@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
+#include "support/TestPlatform.h"
 #include "support/WavReader.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
@@ -165,7 +165,9 @@ BENCHMARK(BM_DestructorTime)
 // init, so a file time maps to the wall clock from init's return, early by at most
 // the time init took (reported as anchor_us).
 void BM_StopToSilence(benchmark::State& state) {
-    const std::string path = "/tmp/quorvel_worker_bench_" + std::to_string(::getpid()) + ".wav";
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("quorvel_worker_bench_" + std::to_string(quorvel::testsupport::processId()) + ".wav"))
+                                 .string();
     double stopToSilence = 0.0;
     double startToSound = 0.0;
     double worstStop = 0.0;

@@ -97,7 +97,7 @@ private:
 
 void pressOk(AboutDialog& box)
 {
-    auto* ok = findControlAs<wxButton>(box, res::IDOK);
+    auto* ok = findControlAs<wxButton>(box, res::ID_OK);
     ASSERT_NE(ok, nullptr);
     wxCommandEvent event(wxEVT_BUTTON, ok->GetId());
     event.SetEventObject(ok);
@@ -174,7 +174,7 @@ TEST_F(AboutDialogTest, ClosesWithOkEscAndTheCloseBox)
         pumpUntil([&] { return driver.finished(); });
         EXPECT_TRUE(driver.stepped());
         EXPECT_FALSE(driver.forced());
-        EXPECT_EQ(result, res::IDOK);
+        EXPECT_EQ(result, res::ID_OK);
         EXPECT_FALSE(box.IsModal());
     }
 }
@@ -199,7 +199,7 @@ TEST_F(AboutDialogTest, ShowsTheTemplatesControls)
     EXPECT_TRUE(title);
     EXPECT_TRUE(author);
     EXPECT_TRUE(icon);
-    auto* ok = findControlAs<wxButton>(box, res::IDOK);
+    auto* ok = findControlAs<wxButton>(box, res::ID_OK);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->GetLabel(), "OK");
     EXPECT_EQ(box.GetDefaultItem(), ok);
@@ -326,7 +326,7 @@ protected:
     void TearDown() override
     {
         if (m_dialog && m_dialog->running()) {
-            if (auto* start = findControlAs<wxButton>(*m_dialog, res::IDOK)) {
+            if (auto* start = findControlAs<wxButton>(*m_dialog, res::ID_OK)) {
                 wxCommandEvent stop(wxEVT_BUTTON, start->GetId());
                 stop.SetEventObject(start);
                 start->GetEventHandler()->ProcessEvent(stop);
@@ -364,7 +364,7 @@ TEST_F(MainDialogAboutTest, AboutEntryOpensTheBoxOverTheMainDialog)
 
 TEST_F(MainDialogAboutTest, SweepPlaysOnWhileTheBoxIsOpen)
 {
-    auto* start = findControlAs<wxButton>(*m_dialog, res::IDOK);
+    auto* start = findControlAs<wxButton>(*m_dialog, res::ID_OK);
     ASSERT_NE(start, nullptr);
     wxCommandEvent press(wxEVT_BUTTON, start->GetId());
     press.SetEventObject(start);

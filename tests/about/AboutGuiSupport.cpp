@@ -1,10 +1,37 @@
-// The screen reader of the window tests; Xlib stays out of the tests' own sources.
+// The screen reader of the window tests; Xlib and GDI stay out of the tests' own
+// sources.
 #include "tests/about/AboutGuiSupport.h"
 
+#ifdef __WXMSW__
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#else
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#endif
 
 namespace quorvel::ui::about_testing {
+
+#ifdef __WXMSW__
+
+// The screen as the desktop shows it now, copied through a screen context.
+wxImage grabClientArea(wxWindow& window)
+{
+    const wxSize size = window.GetClientSize();
+    const wxPoint origin = window.ClientToScreen(wxPoint(0, 0));
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+        return wxImage(size.GetWidth() > 0 ? size.GetWidth() : 1, size.GetHeight() > 0 ? size.GetHeight() : 1);
+    wxBitmap shot(size.GetWidth(), size.GetHeight(), 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &screen, origin.x, origin.y);
+    }
+    return shot.ConvertToImage();
+}
+
+#else
 
 wxImage grabClientArea(wxWindow& window)
 {
@@ -27,5 +54,7 @@ wxImage grabClientArea(wxWindow& window)
     XDestroyImage(shot);
     return image;
 }
+
+#endif
 
 }  // namespace quorvel::ui::about_testing

@@ -27,7 +27,7 @@ TEST(AboutTemplate, HasTheBoxsControlsInTemplateOrder)
         {-1, ControlKind::Icon, 11, 17, 20, 20},
         {-1, ControlKind::CenterLabelNoPrefix, 40, 10, 153, 8},
         {-1, ControlKind::CenterLabel, 37, 29, 163, 8},
-        {IDOK, ControlKind::DefaultButton, 204, 7, 50, 16},
+        {ID_OK, ControlKind::DefaultButton, 204, 7, 50, 16},
         {IDC_MAIL_LINK, ControlKind::CenterLabel, 54, 42, 152, 8},
         {IDC_WEB_LINK, ControlKind::CenterLabel, 7, 55, 247, 8},
     };

@@ -8,6 +8,15 @@
 #include <wx/tooltip.h>
 
 #include "tests/about/AboutGuiSupport.h"
+
+#ifdef __WXMSW__
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <wx/msw/wrapwin.h>
+#endif
 #include "ui/LinkLabel.h"
 #include "ui/MessageBoxes.h"
 
@@ -219,7 +228,11 @@ TEST_F(LinkLabelTest, FailedClickClearsAnEarlierVisit)
 
     // The shell fails, the association's command is found but cannot run.
     hooks.launcher.shellResult = kErrorNoAssociation;
+#ifdef __WXMSW__
+    hooks.launcher.command = "missing-browser --new-window %1 --x";
+#else
     hooks.launcher.command = "missing-browser --new-window %u --x";
+#endif
     hooks.launcher.runResult = kErrorFileNotFound;
     sendMouse(label, wxEVT_LEFT_DOWN, wxPoint(2, 2));
     EXPECT_FALSE(label.isFollowed());
@@ -257,6 +270,7 @@ TEST_F(LinkLabelTest, PaletteAndCursor)
     EXPECT_EQ(label.rgbHover(), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     EXPECT_EQ(label.currentColour(), wxColour(1, 2, 3));
 
+#ifndef __WXMSW__  // on Windows the hand comes from the help viewer (below)
     EXPECT_TRUE(label.handCursor().IsOk());
     const wxCursor cross(wxCURSOR_CROSS);
     label.setHandCursor(cross);
@@ -264,7 +278,48 @@ TEST_F(LinkLabelTest, PaletteAndCursor)
     label.setHandCursor(wxNullCursor);
     EXPECT_TRUE(label.handCursor().IsOk());
     EXPECT_FALSE(label.handCursor().IsSameAs(cross));
+#endif
 }
+
+#ifdef __WXMSW__
+// The hand is cursor 106 of the Windows folder's winhlp32.exe. Wine's prefix has no such
+// program: without it the label has no hand; with the test-only stand-in copied there
+// (the private prefix's Windows folder is writable) it has one, and a null cursor
+// loads it again.
+TEST_F(LinkLabelTest, HandCursorComesFromTheHelpViewer)
+{
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::filesystem::path viewer = std::filesystem::path(windows) / L"winhlp32.exe";
+    if (std::filesystem::exists(viewer))
+        GTEST_SKIP() << "this Windows has a help viewer of its own";
+    {
+        LinkLabel& plain = make("www:  www.example.org");
+        EXPECT_FALSE(plain.handCursor().IsOk()) << "no help viewer, no hand";
+    }
+    const char* stub = std::getenv("QUORVEL_HELP_VIEWER");
+    ASSERT_NE(stub, nullptr) << "ctest names the stand-in in QUORVEL_HELP_VIEWER";
+    std::string source = stub;
+    if (!source.empty() && source.front() == '/')
+        source = "Z:" + source;  // Wine's drive for /
+    std::error_code error;
+    std::filesystem::copy_file(source, viewer, error);
+    if (error)
+        GTEST_SKIP() << "the Windows folder is not writable here: " << error.message();
+
+    LinkLabel& label = make("www:  www.example.org");
+    const bool loaded = label.handCursor().IsOk();
+    const wxCursor cross(wxCURSOR_CROSS);
+    label.setHandCursor(cross);
+    const bool replaced = label.handCursor().IsSameAs(cross);
+    label.setHandCursor(wxNullCursor);
+    const bool reloaded = label.handCursor().IsOk() && !label.handCursor().IsSameAs(cross);
+    std::filesystem::remove(viewer, error);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(reloaded);
+}
+#endif
 
 TEST_F(LinkLabelTest, DrawsUnderlinedInTheColourOfItsState)
 {

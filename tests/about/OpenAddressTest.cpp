@@ -18,6 +18,8 @@ struct CutCase {
     const char* cut;
 };
 
+// The platform's own placeholders: the desktop's field codes, or Windows' %1.
+#ifndef _WIN32
 class CutAtDesktopPlaceholder : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CutAtDesktopPlaceholder, DropsThePlaceholderAndEverythingAfterIt)
@@ -38,6 +40,23 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"browser --new-window", "browser --new-window"}, CutCase{"", ""},
                       CutCase{"%u", ""}));
 
+#else
+class CutAtWindowsPlaceholder : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutAtWindowsPlaceholder, DropsThePlaceholderAndEverythingAfterIt)
+{
+    EXPECT_EQ(cutAtPlaceholder(GetParam().command, webPagePlaceholders()), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutAtWindowsPlaceholder,
+    ::testing::Values(CutCase{"\"C:\\Program Files\\B\\b.exe\" -osint -url \"%1\"",
+                              "\"C:\\Program Files\\B\\b.exe\" -osint -url "},
+                      CutCase{"b.exe %1 -x", "b.exe "}, CutCase{"b.exe %1 \"%1\"", "b.exe %1 "},
+                      CutCase{"b.exe -nohome", "b.exe -nohome"}, CutCase{"b.exe %u", "b.exe %u"},
+                      CutCase{"", ""}, CutCase{"%1", ""}));
+#endif
+
 TEST(CutAtPlaceholder, WindowsPlaceholdersPreferTheQuotedForm)
 {
     EXPECT_EQ(cutAtPlaceholder("\"C:\\IE\\iexplore.exe\" -nohome \"%1\" -x", kWindowsPlaceholders),
@@ -49,9 +68,13 @@ TEST(CutAtPlaceholder, WindowsPlaceholdersPreferTheQuotedForm)
     EXPECT_EQ(cutAtPlaceholder("browser %u", kWindowsPlaceholders), "browser %u");
 }
 
-TEST(WebPagePlaceholders, AreTheDesktopFieldCodesInSearchOrder)
+TEST(WebPagePlaceholders, AreThePlatformsInSearchOrder)
 {
+#ifdef _WIN32
+    const std::vector<std::string_view> expected{"\"%1\"", "%1"};
+#else
     const std::vector<std::string_view> expected{"\"%u\"", "%u", "%U", "%f", "%F"};
+#endif
     const auto placeholders = webPagePlaceholders();
     EXPECT_EQ(std::vector<std::string_view>(placeholders.begin(), placeholders.end()), expected);
 }
@@ -87,6 +110,8 @@ struct ArgumentsCase {
 
 class CommandArguments : public ::testing::TestWithParam<ArgumentsCase> {};
 
+#ifndef _WIN32
+
 TEST_P(CommandArguments, SplitsTheCommandAndAppendsTheAddressWhole)
 {
     const auto arguments = commandArguments(GetParam().command, GetParam().address);
@@ -112,6 +137,64 @@ TEST(CommandArguments, RejectsAnEmptyOrBrokenCommand)
     EXPECT_FALSE(commandArguments("   ", "https://example.org/").has_value());
     EXPECT_FALSE(commandArguments("'/opt/browser --x ", "https://example.org/").has_value());
 }
+#else
+TEST_P(CommandArguments, SplitsAsTheCRuntimeAndBackThroughTheCommandLine)
+{
+    const auto arguments = commandArguments(GetParam().command, GetParam().address);
+    ASSERT_TRUE(arguments.has_value());
+    EXPECT_EQ(*arguments, GetParam().arguments);
+    // The line the program is started with splits back into the same arguments.
+    const auto again = commandArguments(windowsCommandLine(*arguments), "end");
+    ASSERT_TRUE(again.has_value());
+    std::vector<std::string> expected = *arguments;
+    expected.push_back("end");
+    EXPECT_EQ(*again, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandArguments,
+    ::testing::Values(
+        ArgumentsCase{"b.exe ", "https://example.org/", {"b.exe", "https://example.org/"}},
+        ArgumentsCase{"\"C:\\Program Files\\B\\b.exe\" -osint -url ",
+                      "https://example.org/",
+                      {"C:\\Program Files\\B\\b.exe", "-osint", "-url", "https://example.org/"}},
+        // The program's name keeps its backslashes; quotes group the other arguments.
+        ArgumentsCase{"C:\\b\\b.exe \"a b\" c\\\"d \\\\\"e f\"", "x",
+                      {"C:\\b\\b.exe", "a b", "c\"d", "\\e f", "x"}},
+        // Nothing in the address is seen by a command interpreter, and its blanks,
+        // quotes and backslashes stay in the one argument.
+        ArgumentsCase{"b.exe ", "x&del c:\\* | \"q\" %PATH% a\\", {"b.exe", "x&del c:\\* | \"q\" %PATH% a\\"}},
+        ArgumentsCase{"b.exe", "", {"b.exe", ""}}));
+
+TEST(CommandArguments, RejectsAnEmptyCommand)
+{
+    EXPECT_FALSE(commandArguments("", "https://example.org/").has_value());
+    EXPECT_FALSE(commandArguments(" \t ", "https://example.org/").has_value());
+    EXPECT_FALSE(commandArguments("\"\" -x", "https://example.org/").has_value());
+}
+#endif
+
+struct LineCase {
+    std::vector<std::string> arguments;
+    const char* line;
+};
+
+class WindowsCommandLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(WindowsCommandLine, QuotesWhatTheRuntimeWouldSplit)
+{
+    EXPECT_EQ(windowsCommandLine(GetParam().arguments), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsCommandLine,
+    ::testing::Values(LineCase{{"b.exe", "https://example.org/"}, "\"b.exe\" https://example.org/"},
+                      LineCase{{"C:\\P F\\b.exe", "-url", "a b"}, "\"C:\\P F\\b.exe\" -url \"a b\""},
+                      LineCase{{"b", "say \"hi\""}, "\"b\" \"say \\\"hi\\\"\""},
+                      LineCase{{"b", "a\\\"b"}, "\"b\" \"a\\\\\\\"b\""},
+                      LineCase{{"b", "dir\\ x\\"}, "\"b\" \"dir\\ x\\\\\""},
+                      LineCase{{"b", ""}, "\"b\" \"\""},
+                      LineCase{{"b", "c:\\a\\b"}, "\"b\" c:\\a\\b"}));
 
 // Records what openAddress asks of the outside world and answers as told.
 class FakeLauncher final : public AddressLauncher {
@@ -167,7 +250,11 @@ TEST(OpenAddress, FailedShellRunsTheCutCommandWithTheEncodedAddress)
 {
     FakeLauncher launcher;
     launcher.shellResult = kErrorNoAssociation;
+#ifdef _WIN32
+    launcher.command = "browser --new-window %1 --private-window";
+#else
     launcher.command = "browser --new-window %U --private-window";
+#endif
     launcher.runResult = kOpenSucceeded;
     EXPECT_EQ(openAddress("https://www.example.org/a b", launcher), kOpenSucceeded);
     ASSERT_EQ(launcher.runs.size(), 1u);

@@ -14,6 +14,7 @@
 #include "engine/EngineTesting.h"
 #include "support/WavReader.h"
 #include "tests/audio/RecordingSink.h"
+#include "tests/support/TestPlatform.h"
 
 namespace quorvel {
 namespace {
@@ -246,25 +247,9 @@ TEST_F(AudioLifetime, RejectedOutputChoiceShowsItsBoxBeforeTheVersionCheck) {
     }
 }
 
-class TempDir {
+class TempDir : public quorvel::testsupport::TempFolder {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/quorvel-audio-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != nullptr) {
-            m_path = made;
-        }
-    }
-    ~TempDir() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+    TempDir() : TempFolder("quorvel-audio") {}
 };
 
 TEST_F(AudioLifetime, WavWriterReceivesThePathAsDriverData) {

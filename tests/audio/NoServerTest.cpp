@@ -10,6 +10,7 @@
 #include "audio/AudioLifetime.h"
 #include "engine/EngineTesting.h"
 #include "tests/audio/RecordingSink.h"
+#include "tests/support/TestPlatform.h"
 
 namespace quorvel {
 namespace {
@@ -32,8 +33,8 @@ TEST(AudioNoServer, DefaultOutputFailsAtInitWithOneBox) {
     }
     // ctest sets the server already; setting it again keeps a hand-run of the binary honest.
     // No sound server may be started on the test's behalf either.
-    ::setenv("PULSE_SERVER", kMissingServer, 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    testsupport::setEnvironment("PULSE_SERVER", kMissingServer);
+    testsupport::setEnvironment("JACK_NO_START_SERVER", "1");
     FMOD::testing::reset();
 
     AudioEngineMembers engine;

@@ -5,10 +5,12 @@
 #include <climits>
 #include <clocale>
 #include <locale>
+#include <stdexcept>
 #include <string>
 
 #include "audio/ErrorStrings.h"
 #include "tests/audio/RecordingSink.h"
+#include "tests/support/TestPlatform.h"
 
 namespace quorvel {
 namespace {
@@ -67,15 +69,19 @@ TEST(CheckAudioResult, EveryTableCodeIsFormattedWithItsText) {
 }
 
 TEST(CheckAudioResult, TextDoesNotDependOnTheLocale) {
-    // A locale that groups digits must not reach the number.
-    std::locale russian;
-    try {
-        russian = std::locale("ru_RU.UTF-8");
-    } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "ru_RU.UTF-8 is not generated on this machine";
+    // A locale that groups digits must not reach the number: the C library's, and the
+    // C++ library's global one where that library knows the locale (MinGW's knows only
+    // "C").
+    const char* name = testsupport::useRussianLocale();
+    if (name == nullptr) {
+        GTEST_SKIP() << "no Russian locale is installed on this machine";
     }
-    const std::locale previous = std::locale::global(russian);
-    std::setlocale(LC_ALL, "ru_RU.UTF-8");
+    std::locale previous;
+    try {
+        previous = std::locale::global(std::locale(name));
+    } catch (const std::runtime_error&) {
+        // This C++ library has no such locale: the C library's alone is tested.
+    }
     const std::string text = formatAudioError(INT_MIN);
     const std::string grouped = formatAudioError(-12345);
     std::locale::global(previous);

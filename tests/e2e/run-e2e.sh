@@ -15,11 +15,20 @@
 #   drift    a sweep of SECONDS (default 125): the lag must not move, nothing may drop out.
 #   drift-load  the same on two loaded cores.
 # Everything it starts it ends by PID; every file lives in a private temporary folder.
+# The Windows program runs the sweep scenario the same way under Wine:
+# QUORVEL_E2E_RUNNER names the program that starts it (scripts/windows/wine-run.sh), the
+# Wine run's display is used (a fresh display per test breaks Wine's desktop), and the
+# system menu's last entry must open the About box.
 set -u
 scenario=$1
 program=$2
 checker=$3
 seconds=${4:-125}
+runner=()
+[ -n "${QUORVEL_E2E_RUNNER:-}" ] && runner=("$QUORVEL_E2E_RUNNER")
+# Tenths of a second the program may take to end after Esc: Wine tears down more.
+exit_tenths=10
+[ "${#runner[@]}" -gt 0 ] && exit_tenths=50
 
 # The loaded scenarios run wholly on cores 0 and 1, the hogs included.
 case "$scenario" in
@@ -118,19 +127,24 @@ wait_title() {
 }
 
 # --- the private display -------------------------------------------------------------
-display=$(( 100 + ($$ % 800) ))
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -e "/tmp/.X11-unix/X${display}" || fail "Xvfb did not start"
-export DISPLAY=":${display}" GDK_BACKEND=x11 NO_AT_BRIDGE=1
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
+if [ "${#runner[@]}" -eq 0 ]; then
+  display=$(( 100 + ($$ % 800) ))
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
+  Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 test -e "/tmp/.X11-unix/X${display}" || fail "Xvfb did not start"
+  export DISPLAY=":${display}" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  mkdir -p "$HOME"
+else
+  [ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || fail "run under scripts/windows-test.sh"
+fi
 
 # --- version data in the executable -----------------------------------------------------
-if [ "$scenario" = sweep ] && command -v readelf >/dev/null; then
+# (The Windows program's version block is read by the Windows resource tests.)
+if [ "$scenario" = sweep ] && [ "${#runner[@]}" -eq 0 ] && command -v readelf >/dev/null; then
   readelf -p .quorvel.version "$program" | grep -q "FileVersion=1.0.0.1" ||
     fail "the executable carries no version data"
 fi
@@ -165,13 +179,16 @@ start_recorder() {
   recording_start=$(now)
   echo "$recording_start" >"$1.start"
   : >"$1.stalls"
-  if chrt -f 20 true 2>/dev/null; then
-    chrt -f 20 "$checker" probe "$1.stalls" &
-  else
-    "$checker" probe "$1.stalls" &
+  probe=""
+  if [ "${#runner[@]}" -eq 0 ]; then
+    if chrt -f 20 true 2>/dev/null; then
+      chrt -f 20 "$checker" probe "$1.stalls" &
+    else
+      "$checker" probe "$1.stalls" &
+    fi
+    probe=$!
+    pids+=("$probe")
   fi
-  probe=$!
-  pids+=("$probe")
   parecord --latency-msec=20 --device=quorvel_e2e.monitor --file-format=wav \
     --format=s16le --rate=48000 --channels=2 "$1" 2>>"$work/parecord.log" &
   recorder=$!
@@ -185,8 +202,10 @@ start_recorder() {
 stop_recorder() {
   kill -INT "$recorder" 2>/dev/null
   wait "$recorder" 2>/dev/null
-  kill -INT "$probe" 2>/dev/null
-  wait "$probe" 2>/dev/null
+  if [ -n "$probe" ]; then
+    kill -INT "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+  fi
   host_share=$(awk -v taken=$(( $(steal_ticks) - recording_steal )) -v tick="$(getconf CLK_TCK)" \
     -v s="$(seconds_between "$recording_start" "$(now)")" -v n="$(getconf _NPROCESSORS_ONLN)" \
     'BEGIN { printf "%.2f", (s > 0 ? 100 * taken / (tick * s * n) : 0) }')
@@ -194,30 +213,52 @@ stop_recorder() {
   echo "$host_share" >"$recording.share"
 }
 
-# Runs the checker in mode $1 on the recording $2, with what was measured beside it.
+# Runs the checker in mode $1 on the recording $2, with what was measured beside it
+# (the Windows checker under its runner judges the recording alone).
 check() {
-  "$checker" "$1" "$2" "$(cat "$2.share")" "$2.stalls" "$(cat "$2.start")"
+  if [ "${#runner[@]}" -gt 0 ]; then
+    "${runner[@]}" "$checker" "$1" "$2"
+  else
+    "$checker" "$1" "$2" "$(cat "$2.share")" "$2.stalls" "$(cat "$2.start")"
+  fi
 }
 
 # Starts the program and presses "Старт"; the main window goes to $window.
 start_sweep() {
   # Arguments the program does not know change nothing.
-  "$program" --no-such-option stray-argument >"$work/program.log" 2>&1 &
+  "${runner[@]}" "$program" --no-such-option stray-argument >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
-  window=$(wait_window_titled Quorvel 15)
+  window=$(wait_window_titled Quorvel 30)
   [ -n "$window" ] || { cat "$work/program.log"; fail "the main window did not appear"; }
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers Return
 }
 
-# Esc must end the program within a second, with status 0.
+# Under Wine: Alt+Space opens the system menu; Up from its top wraps to the last entry,
+# which must open the About box. Esc closes the box again.
+check_system_menu() {
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers alt+space
+  sleep 0.5
+  xdotool key --clearmodifiers Up Return
+  local about
+  about=$(wait_window_titled "About Quorvel" 10)
+  [ -n "$about" ] || fail "the system menu's last entry did not open the About box"
+  xdotool windowfocus --sync "$about"
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 1 50); do [ -z "$(windows_titled "About Quorvel")" ] && break; sleep 0.1; done
+  [ -z "$(windows_titled "About Quorvel")" ] || fail "Esc did not close the About box"
+  echo "the system menu's last entry opened the About box"
+}
+
+# Esc must end the program within a second (Wine: five), with status 0.
 end_program() {
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers Escape
   local start end status
   start=$(now)
-  wait_gone "$program_pid" 10 || fail "the program was still running a second after Esc"
+  wait_gone "$program_pid" "$exit_tenths" || fail "the program was still running $exit_tenths tenths of a second after Esc"
   end=$(now)
   wait "$program_pid"
   status=$?
@@ -299,6 +340,7 @@ case "$scenario" in
     start_recorder "$work/sweep.wav"
     start_sweep
     sleep 11.5
+    [ "${#runner[@]}" -gt 0 ] && check_system_menu
     end_program
     stop_recorder
     check sweep "$work/sweep.wav" || fail "the recording does not hold the default sweep"
@@ -324,10 +366,10 @@ if [ "$scenario" = sweep ]; then
   wait "$server" 2>/dev/null
   export PULSE_SERVER="unix:$work/no-such-server/native"
   export JACK_NO_START_SERVER=1
-  "$program" >"$work/program-2.log" 2>&1 &
+  "${runner[@]}" "$program" >"$work/program-2.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
-  box=$(wait_window_titled Ошибка 15)
+  box=$(wait_window_titled Ошибка 30)
   [ -n "$box" ] || { cat "$work/program-2.log"; fail "no error box appeared"; }
   sleep 0.3
   boxes=$(windows_titled Ошибка | wc -l)

@@ -1,7 +1,6 @@
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,11 +8,13 @@
 #include <filesystem>
 #include <numbers>
 
+#include "support/TestPlatform.h"
+
 namespace quorvel::enginetest {
 
 std::string tempPath(const std::string& stem) {
     static std::atomic<int> counter{0};
-    const auto name = "quorvel-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + stem;
+    const auto name = "quorvel-engine-" + std::to_string(testsupport::processId()) + "-" + std::to_string(counter++) + "-" + stem;
     return (std::filesystem::temp_directory_path() / name).string();
 }
 

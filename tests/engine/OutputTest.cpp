@@ -1,22 +1,27 @@
 // The four outputs: the device (absent here), no sound, and the two WAV writers.
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <string>
 #include <thread>
 
 #include "EngineTestSupport.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
 #include "engine/OutputState.h"
+#include "support/TestPlatform.h"
+#include "support/WavReader.h"
 
 namespace {
 
@@ -50,9 +55,18 @@ struct Player {
 TEST(EngineOutputs, DeviceInitFailsWithoutASoundServerOrDevice) {
     // No sound server can answer here and nothing may start one; this machine has no
     // sound card, so every host PortAudio probes fails, quickly.
-    ::setenv("PULSE_SERVER", "unix:/nonexistent/quorvel-no-server", 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
-    ::setenv("JACK_DEFAULT_SERVER", "quorvel-no-server", 1);
+#ifdef _WIN32
+    // Wine's sound driver reads the server from the environment Wine started with, which
+    // the process cannot change: ctest points it at no server for this binary.
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server == nullptr || std::string(server).find("/nonexistent/") == std::string::npos) {
+        GTEST_SKIP() << "run through ctest, which gives PULSE_SERVER a server that does not exist";
+    }
+#else
+    quorvel::testsupport::setEnvironment("PULSE_SERVER", "unix:/nonexistent/quorvel-no-server");
+    quorvel::testsupport::setEnvironment("JACK_NO_START_SERVER", "1");
+    quorvel::testsupport::setEnvironment("JACK_DEFAULT_SERVER", "quorvel-no-server");
+#endif
     if (std::filesystem::exists("/dev/snd")) {
         GTEST_SKIP() << "this machine has sound hardware";
     }
@@ -68,8 +82,11 @@ TEST(EngineOutputs, DeviceInitFailsWithoutASoundServerOrDevice) {
     EXPECT_EQ(system->release(), FMOD_OK);
 }
 
+#ifndef _WIN32
 // A private PulseAudio daemon with one null sink at `rate` Hz, reachable only
-// through its own socket; ended by its PID.
+// through its own socket; ended by its PID. (Under Wine the sound server is the one the
+// test run started, outside the process; the Windows program's device output is
+// recorded by the end-to-end run there.)
 class PrivateSoundServer {
 public:
     explicit PrivateSoundServer(int rate) : m_dir(tempPath("pulse")), m_rate(rate) {
@@ -129,8 +146,8 @@ private:
 TEST(EngineOutputs, DeviceOutputPlaysThroughASoundServerAtItsRate) {
     PrivateSoundServer server(44100);
     ASSERT_TRUE(server.running()) << "pulseaudio did not start";
-    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    quorvel::testsupport::setEnvironment("PULSE_SERVER", server.address().c_str());
+    quorvel::testsupport::setEnvironment("JACK_NO_START_SERVER", "1");
     {
         Player player(FMOD_OUTPUTTYPE_AUTODETECT, nullptr, 48000);
         ASSERT_EQ(player.initResult, FMOD_OK);
@@ -149,7 +166,7 @@ TEST(EngineOutputs, DeviceOutputPlaysThroughASoundServerAtItsRate) {
         EXPECT_GT(FMOD::testing::mixedFrames(player.system), 0u);
         EXPECT_EQ(player.system->close(), FMOD_OK);
     }
-    ::unsetenv("PULSE_SERVER");
+    quorvel::testsupport::unsetEnvironment("PULSE_SERVER");
 }
 
 // Waits up to `limit` for `done`.
@@ -230,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(EngineOutputs, DeviceRecovery,
                                            Loss{"ServerLibraryAfterAShutdown", FMOD::testing::DeviceLibrary::Pulse, SIGTERM},
                                            Loss{"PortAudioAfterACrash", FMOD::testing::DeviceLibrary::PortAudio, SIGKILL}),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif  // the private sound server
 
 TEST(EngineOutputs, NoSoundMixesInRealTime) {
     Player player(FMOD_OUTPUTTYPE_NOSOUND, nullptr, 48000);
@@ -377,6 +395,9 @@ TEST(EngineOutputs, TheFileFormatSetsSamplesLengthAndContainer) {
         {FMOD_SOUND_FORMAT_PCM24, 1279, ".Flac", "flac", "s24", 1279},
     };
     for (const Case& c : cases) {
+        if (std::string(c.container) == "flac" && !quorvel::testsupport::flacFilesSupported()) {
+            continue;  // this build writes WAV only; the cases above hold for it
+        }
         const std::string path = tempPath("format") + c.extension;
         FMOD::System* system = nullptr;
         ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);

@@ -11,13 +11,19 @@ namespace quorvel::fuzz {
 
 std::optional<float> referenceNumber(std::string_view text)
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     // The conversion stops at the first NUL; so does the reader, for which a NUL is
     // neither white space nor part of a number.
     const std::string s(text);
     const char* begin = s.c_str();
     char* end = nullptr;
+#ifdef _WIN32
+    // MinGW-w64's runtime has no strtof with a locale argument: its own strtof, in the
+    // "C" locale that a replay never leaves.
+    const float value = std::strtof(begin, &end);
+#else
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const float value = strtof_l(begin, &end, cLocale);
+#endif
     if (end == begin) return std::nullopt;
 
     const char* p = begin;

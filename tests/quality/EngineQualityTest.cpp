@@ -1,7 +1,6 @@
 // Tones, a sweep and dips rendered through the engine's offline WAV writer, driven
 // block by block as the sweep worker drives it, and measured from the file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "bench/quality/EngineRender.h"
 #include "bench/quality/QualityAnalysis.h"
 #include "sweep/SweepSchedule.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -21,20 +21,11 @@ constexpr int kRate = 48000;
 
 class EngineQuality : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/quorvel-quality-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override {
-        for (const std::string& f : m_files) std::remove(f.c_str());
-        rmdir(m_dir.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(m_folder.path().empty()); }
 
     // Renders the job and returns the left channel from `skip` seconds on.
     std::vector<double> renderLeft(const q::EngineRenderJob& job, double skip = 0.0) {
-        const std::string path = m_dir + "/render" + std::to_string(m_files.size()) + ".wav";
-        m_files.push_back(path);
+        const std::string path = (m_folder.path() / ("render" + std::to_string(m_renders++) + ".wav")).string();
         std::string error;
         EXPECT_TRUE(q::renderThroughEngine(path, job, error)) << error;
         q::WavData wav;
@@ -44,8 +35,8 @@ protected:
         return q::channel(wav, 0, static_cast<std::size_t>(skip * job.sampleRate));
     }
 
-    std::string m_dir;
-    std::vector<std::string> m_files;
+    quorvel::testsupport::TempFolder m_folder{"quorvel-quality-test"};
+    int m_renders = 0;
 };
 
 struct EngineTone {

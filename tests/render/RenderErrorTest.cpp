@@ -2,10 +2,13 @@
 // code, a one-line message naming the option, and no file left behind. Also the
 // progress bar, which only a terminal sees.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +77,10 @@ TEST(RenderErrors, AMissingFolderExitsWith1) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+// These three need a POSIX shell and its signals: a file-size limit (ulimit) as the
+// full disk, SIGINT as the interrupt, and script(1) as the terminal. Windows has none of
+// them; there the other tests of the exit codes and files run.
+#ifndef _WIN32
 // A full disk, as a file-size limit: the writes fail part way and nothing is left,
 // and a file already at the target stays as it was.
 TEST(RenderErrors, AFullDiskExitsWith1AndLeavesNoPartialFile) {
@@ -90,6 +97,8 @@ TEST(RenderErrors, AFullDiskExitsWith1AndLeavesNoPartialFile) {
     std::getline(in, kept);
     EXPECT_EQ(kept, "older file");
 }
+
+#endif
 
 TEST(RenderErrors, ATargetThatIsAFolderExitsWith1) {
     ScratchDir dir;
@@ -124,6 +133,7 @@ TEST(RenderErrors, HelpAndVersionExitWith0OnStdout) {
     EXPECT_EQ(version.stdOut.rfind("quorvel-render ", 0), 0u) << version.stdOut;
 }
 
+#ifndef _WIN32
 // An interrupted render removes its partial file.
 TEST(RenderErrors, AnInterruptLeavesNoPartialFile) {
     ScratchDir dir;
@@ -187,6 +197,8 @@ TEST(RenderProgressBar, ATerminalSeesItOnALongRenderUnlessQuiet) {
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.stdErr, "");
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace quorvel::rendertest

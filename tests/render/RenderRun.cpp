@@ -1,17 +1,26 @@
 #include "RenderRun.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
+
+#include "support/TestPlatform.h"
 
 namespace quorvel::rendertest {
 
@@ -27,6 +36,43 @@ std::string slurp(const fs::path& path) {
 std::atomic<int> g_serial{0};
 
 }  // namespace
+#ifdef _WIN32
+namespace {
+
+// A Windows path for a path given in Unix form (Wine's Z: drive is /).
+std::wstring windowsPath(const std::string& path) {
+    std::wstring wide;
+    if (!path.empty() && path.front() == '/') wide = L"Z:";
+    for (const char c : path) wide.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+// One argument as the C runtime splits a command line back into its arguments.
+std::wstring quoted(const std::string& argument) {
+    std::wstring line = L"\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == '"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    }
+    line.append(2 * backslashes, L'\\');
+    line.push_back(L'"');
+    return line;
+}
+
+HANDLE inheritableFile(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(windowsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+#endif
 
 std::string renderBinary() { return QUORVEL_RENDER_BINARY; }
 
@@ -38,6 +84,42 @@ RunResult runRender(const std::vector<std::string>& args, const std::vector<std:
     std::vector<std::string> all = prefix;
     all.push_back(renderBinary());
     all.insert(all.end(), args.begin(), args.end());
+#ifdef _WIN32
+    // The program itself, started directly (no command interpreter), its standard
+    // output and error going to the capture files.
+    if (!prefix.empty()) {
+        ADD_FAILURE() << "a prefix program is a POSIX shell's; Windows runs the binary alone";
+        return result;
+    }
+    std::wstring line;
+    for (const std::string& a : all) {
+        if (!line.empty()) line.push_back(L' ');
+        line += quoted(a);
+    }
+    HANDLE out = inheritableFile(outPath);
+    HANDLE err = inheritableFile(errPath);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const std::wstring program = windowsPath(renderBinary());
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << renderBinary() << " (error " << GetLastError() << ")";
+        return result;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+#else
     std::vector<char*> argv;
     for (std::string& a : all) {
         argv.push_back(a.data());
@@ -59,6 +141,7 @@ RunResult runRender(const std::vector<std::string>& args, const std::vector<std:
     if (waitpid(pid, &status, 0) == pid) {
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+#endif
     result.stdOut = slurp(outPath);
     result.stdErr = slurp(errPath);
     return result;
@@ -66,7 +149,7 @@ RunResult runRender(const std::vector<std::string>& args, const std::vector<std:
 
 ScratchDir::ScratchDir() {
     m_path = fs::temp_directory_path() /
-             ("quorvel-render-test-" + std::to_string(::getpid()) + "-" + std::to_string(g_serial.fetch_add(1)));
+             ("quorvel-render-test-" + std::to_string(testsupport::processId()) + "-" + std::to_string(g_serial.fetch_add(1)));
     fs::remove_all(m_path);
     fs::create_directories(m_path);
 }

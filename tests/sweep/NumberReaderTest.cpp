@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/sweep/FloatBits.h"
+#include "tests/support/TestPlatform.h"
 
 namespace quorvel {
 namespace {
@@ -179,9 +180,8 @@ struct LocaleGuard {
 TEST(ReadNumber, IgnoresTheProcessLocale)
 {
     LocaleGuard guard;
-    if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr &&
-        std::setlocale(LC_ALL, "ru_RU.utf8") == nullptr) {
-        GTEST_SKIP() << "the ru_RU.UTF-8 locale is not installed";
+    if (testsupport::useRussianLocale() == nullptr) {
+        GTEST_SKIP() << "no Russian locale is installed";
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",")
         << "the locale in effect must use the comma";
@@ -192,14 +192,42 @@ TEST(ReadNumber, IgnoresTheProcessLocale)
     expectRead("1.00000005960464477539062500000000001", std::bit_cast<float>(0x3f800001u));
 }
 
+// The C library's strtof in the "C" locale: strtof_l with a "C" locale object on POSIX.
+// MinGW-w64's runtime has no strtof with a locale argument, so there its own strtof runs
+// while the process locale is "C" (valid() tells whether it is).
+class CLocaleConversion {
+public:
+#ifdef _WIN32
+    CLocaleConversion() = default;
+    float operator()(const char* text, char** end) const { return std::strtof(text, end); }
+    bool valid() const
+    {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        return current != nullptr && std::string(current) == "C";
+    }
+#else
+    CLocaleConversion() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
+    ~CLocaleConversion() { if (m_locale) freelocale(m_locale); }
+    float operator()(const char* text, char** end) const { return strtof_l(text, end, m_locale); }
+    bool valid() const { return m_locale != nullptr; }
+
+private:
+    locale_t m_locale;
+#endif
+
+public:
+    CLocaleConversion(const CLocaleConversion&) = delete;
+    CLocaleConversion& operator=(const CLocaleConversion&) = delete;
+};
+
 // Random texts that follow the pattern, with white space before and other text after,
 // read as the C library's own conversion in a "C" locale object reads them. That
 // conversion accepts more forms (inf, nan, hexadecimal), which the generator never
 // makes, so on these texts the two rules are the same.
 TEST(ReadNumber, MatchesTheCLocaleConversionOnRandomTexts)
 {
-    locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    ASSERT_NE(cLocale, static_cast<locale_t>(nullptr));
+    CLocaleConversion toFloat;
+    ASSERT_TRUE(toFloat.valid());
 
     std::mt19937_64 rng(20261218);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -238,7 +266,7 @@ TEST(ReadNumber, MatchesTheCLocaleConversionOnRandomTexts)
         const std::string text = std::string(spaces[pick(5)]) + number + tails[pick(11)];
 
         char* numberEnd = nullptr;
-        const float expected = strtof_l(text.c_str(), &numberEnd, cLocale);
+        const float expected = toFloat(text.c_str(), &numberEnd);
         ASSERT_EQ(numberLength(text), static_cast<std::size_t>(numberEnd - text.c_str())) << "text \"" << text << '"';
         const std::optional<float> got = readNumber(text);
         ASSERT_TRUE(got.has_value()) << "text \"" << text << '"';
@@ -246,7 +274,6 @@ TEST(ReadNumber, MatchesTheCLocaleConversionOnRandomTexts)
             << "text \"" << text << "\": got " << test::describe(*got) << ", expected "
             << test::describe(expected);
     }
-    freelocale(cLocale);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "tests/support/TestPlatform.h"
+
 namespace {
 
 // A wx assertion is a test failure, reported where it happened instead of in a box.
@@ -53,13 +55,12 @@ std::string takeOption(int& argc, char** argv, const char* name) {
 class PrivateGtkSettings {
 public:
     explicit PrivateGtkSettings(const std::string& font) {
-        char pattern[] = "/tmp/quorvel-gtk.XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        m_dir = pattern;
+        m_dir = quorvel::testsupport::makeTempFolder("quorvel-gtk");
+        if (m_dir.empty()) return;
         std::filesystem::create_directories(m_dir / "gtk-3.0");
         std::ofstream(m_dir / "gtk-3.0" / "settings.ini")
             << "[Settings]\ngtk-font-name=" << font << "\n";
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+        quorvel::testsupport::setEnvironment("XDG_CONFIG_HOME", m_dir.string().c_str());
     }
     ~PrivateGtkSettings() {
         std::error_code ignored;  // a leftover directory in /tmp harms no later run
@@ -69,6 +70,24 @@ public:
 private:
     std::filesystem::path m_dir;
 };
+
+// Runs every test. On MSW wxApp::Yield dispatches nothing unless an event loop is
+// active, so there the tests run inside the application's main loop; the loop ends
+// when they have run.
+int runAllTests() {
+#ifdef __WXMSW__
+    int result = 1;
+    wxTheApp->SetExitOnFrameDelete(false);
+    wxTheApp->CallAfter([&result] {
+        result = RUN_ALL_TESTS();
+        wxTheApp->ExitMainLoop();
+    });
+    wxTheApp->OnRun();
+    return result;
+#else
+    return RUN_ALL_TESTS();
+#endif
+}
 
 }  // namespace
 
@@ -92,7 +111,7 @@ int main(int argc, char** argv) {
     // Log messages go to stderr: a log box would wait for a click that never comes.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxSetAssertHandler(&failOnAssert);
-    const int result = RUN_ALL_TESTS();
+    const int result = runAllTests();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;

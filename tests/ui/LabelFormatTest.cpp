@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestPlatform.h"
 #include "ui/LabelFormat.h"
 
 namespace quorvel::ui {
@@ -83,7 +84,7 @@ class RussianLocale : public ::testing::Test {
 protected:
     void SetUp() override {
         m_saved = std::setlocale(LC_ALL, nullptr);
-        if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
+        if (!testsupport::useRussianLocale()) GTEST_SKIP() << "no Russian locale is installed";
         // The locale must really use a comma, or the test would prove nothing.
         char probe[16];
         std::snprintf(probe, sizeof probe, "%.1f", 1.5);

@@ -29,8 +29,8 @@ using res::ControlKind;
 
 // Two radio groups separated by a label, every kind once, '&' in both label kinds.
 constexpr std::array<res::ControlTemplate, 15> kFixtureControls{{
-    {res::IDOK, ControlKind::DefaultButton, 10, 100, 50, 14, "OK"},
-    {res::IDCANCEL, ControlKind::Button, 70, 100, 50, 14, "Cancel"},
+    {res::ID_OK, ControlKind::DefaultButton, 10, 100, 50, 14, "OK"},
+    {res::ID_CANCEL, ControlKind::Button, 70, 100, 50, 14, "Cancel"},
     {-1, ControlKind::Label, 5, 5, 40, 8, "A && B"},
     {201, ControlKind::Radio, 5, 15, 40, 10, "one"},
     {202, ControlKind::Radio, 5, 25, 40, 10, "two"},
@@ -134,8 +134,8 @@ TEST_F(TemplateBuilderTest, ALabelStartsANewRadioGroup) {
 }
 
 TEST_F(TemplateBuilderTest, EnterAndEscapeIdsAreTheTemplateButtons) {
-    EXPECT_EQ(m_dialog->GetAffirmativeId(), res::IDOK);
-    EXPECT_EQ(m_dialog->GetEscapeId(), res::IDCANCEL);
+    EXPECT_EQ(m_dialog->GetAffirmativeId(), res::ID_OK);
+    EXPECT_EQ(m_dialog->GetEscapeId(), res::ID_CANCEL);
 }
 
 TEST_F(TemplateBuilderTest, LookupsOfMissingIdsGiveNull) {
@@ -143,7 +143,7 @@ TEST_F(TemplateBuilderTest, LookupsOfMissingIdsGiveNull) {
     EXPECT_EQ(findControl(*m_dialog, 999), nullptr);
     EXPECT_EQ(findControlAs<wxTextCtrl>(*m_dialog, 208), nullptr);  // a check box
     EXPECT_EQ(windowIdOf(-1), wxID_ANY);
-    EXPECT_EQ(windowIdOf(res::IDCANCEL), res::IDCANCEL);
+    EXPECT_EQ(windowIdOf(res::ID_CANCEL), res::ID_CANCEL);
 }
 
 TEST(TemplateBuilder, ControlTooSmallForItsNaturalSizeGrowsTheWholeDialogEvenly) {
@@ -219,7 +219,7 @@ TEST(TemplateBuilder, CheckBoxIsCentredOnTheEditOfItsRow) {
 TEST(TemplateBuilder, LabelWithoutATallerControlOnItsRowKeepsItsPlace) {
     constexpr std::array<res::ControlTemplate, 2> controls{{
         {-1, ControlKind::CenterLabel, 10, 10, 100, 8, "title"},
-        {res::IDOK, ControlKind::DefaultButton, 120, 7, 50, 16, "OK"},
+        {res::ID_OK, ControlKind::DefaultButton, 120, 7, 50, 16, "OK"},
     }};
     wxDialog dialog(nullptr, wxID_ANY, "");
     const auto built = buildDialogControls(dialog, {100, "About", 180, 40, controls});
@@ -228,10 +228,10 @@ TEST(TemplateBuilder, LabelWithoutATallerControlOnItsRowKeepsItsPlace) {
 
 TEST(TemplateBuilder, DialogWithoutCancelKeepsTheDefaultEscape) {
     constexpr std::array<res::ControlTemplate, 1> controls{
-        {{res::IDOK, ControlKind::DefaultButton, 10, 10, 50, 14, "OK"}}};
+        {{res::ID_OK, ControlKind::DefaultButton, 10, 10, 50, 14, "OK"}}};
     wxDialog dialog(nullptr, wxID_ANY, "");
     buildDialogControls(dialog, {100, "About", 100, 40, controls});
-    EXPECT_EQ(dialog.GetAffirmativeId(), res::IDOK);
+    EXPECT_EQ(dialog.GetAffirmativeId(), res::ID_OK);
     EXPECT_EQ(dialog.GetEscapeId(), wxID_ANY);  // Esc falls back to the affirmative button
 }
 

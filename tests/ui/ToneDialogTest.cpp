@@ -14,8 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
@@ -28,6 +26,7 @@
 
 #include "engine/EngineTesting.h"
 #include "res/ResourceIds.h"
+#include "tests/support/TestPlatform.h"
 #include "tests/ui/GuiTestSupport.h"
 #include "ui/TemplateBuilder.h"
 #include "ui/ToneDialog.h"
@@ -90,7 +89,7 @@ protected:
         return *found;
     }
     wxString label(int id) { return control<wxStaticText>(id).GetLabel(); }
-    wxButton& startStop() { return control<wxButton>(res::IDOK); }
+    wxButton& startStop() { return control<wxButton>(res::ID_OK); }
 
     // Waits for the first tick of a running sweep to have filled the display.
     bool waitForDisplay() {
@@ -173,7 +172,7 @@ TEST_F(ToneDialogTest, StartsIdleWithTheInitialContents) {
     EXPECT_FALSE(control<wxCheckBox>(res::IDC_DIPS).IsChecked());
     EXPECT_TRUE(control<wxRadioButton>(res::IDC_STEP_BY_TIME).GetValue());
     EXPECT_FALSE(control<wxRadioButton>(res::IDC_STEP_BY_FREQ).GetValue());
-    EXPECT_EQ(control<wxButton>(res::IDCANCEL).GetLabel(), "Cancel");
+    EXPECT_EQ(control<wxButton>(res::ID_CANCEL).GetLabel(), "Cancel");
 }
 
 TEST_F(ToneDialogTest, StartHoldsTheFocusAsTheDefaultButton) {
@@ -279,9 +278,11 @@ TEST_F(ToneDialogTest, LostSoundShowsItsNoticeUntilTheSoundIsBack) {
 }
 
 TEST_F(ToneDialogTest, SweepPlaysIntoTheWavWriter) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("quorvel-ui-wav-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // Removed with its file at the end, after the reader below has closed it (Windows
+    // refuses to remove a file that is open).
+    const testsupport::TempFolder folder("quorvel-ui-wav");
+    ASSERT_FALSE(folder.path().empty());
+    const std::filesystem::path& dir = folder.path();
     AudioOutputChoice output;
     output.output = FMOD_OUTPUTTYPE_WAVWRITER;
     output.wavPath = (dir / "sweep.wav").string();
@@ -294,13 +295,15 @@ TEST_F(ToneDialogTest, SweepPlaysIntoTheWavWriter) {
     click(startStop());
     m_dialog.reset();  // the window's destruction closes the engine and the file
 
-    std::ifstream in(output.wavPath, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<char> bytes;
+    {
+        std::ifstream in(output.wavPath, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     ASSERT_GT(bytes.size(), 44u + 1000u);
     const bool sound = std::any_of(bytes.begin() + 44, bytes.end(), [](char b) { return b != 0; });
     EXPECT_TRUE(sound);
     EXPECT_TRUE(m_sink.messages.empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ToneDialogTest, TickOfAnotherTimerChangesNothing) {
@@ -455,7 +458,7 @@ TEST_P(CancelTest, StopsTheWorkerBeforeTheEngineCloses) {
     ASSERT_TRUE(waitForDisplay());
     switch (GetParam()) {
         case Ending::CancelButton:
-            click(control<wxButton>(res::IDCANCEL));
+            click(control<wxButton>(res::ID_CANCEL));
             break;
         case Ending::EscapeKey:
             ASSERT_TRUE(focusForKeys(control<wxTextCtrl>(res::IDC_DURATION)));
@@ -469,7 +472,7 @@ TEST_P(CancelTest, StopsTheWorkerBeforeTheEngineCloses) {
     EXPECT_FALSE(dialog.running());
     EXPECT_EQ(closesSeenByWorker.load(), 0);  // the worker ended with the engine open
     EXPECT_EQ(FMOD::testing::callCount(Call::SystemClose), 0);
-    EXPECT_EQ(dialog.GetReturnCode(), res::IDCANCEL);
+    EXPECT_EQ(dialog.GetReturnCode(), res::ID_CANCEL);
     // Cancel leaves the display timer to the window's destruction.
     EXPECT_EQ(dialog.displayTimerId(), 1u);
 
@@ -502,7 +505,7 @@ TEST_F(ToneDialogTest, EnterStartsAndStopsFromFieldsListsAndTheButton) {
     const std::pair<int, const char*> targets[] = {
         {res::IDC_FREQ_FROM, "edit"}, {res::IDC_LEVEL, "editable list"},
         {res::IDC_STEP_TIME, "step edit"}, {res::IDC_WAVEFORM, "waveform list"},
-        {res::IDC_CHANGE_MODE, "mode list"}, {res::IDOK, "Start button"}};
+        {res::IDC_CHANGE_MODE, "mode list"}, {res::ID_OK, "Start button"}};
     openShown();
     for (const auto& [id, name] : targets) {
         SCOPED_TRACE(name);
@@ -546,7 +549,7 @@ protected:
 
 TEST_F(ToneDialogTest, F1OpensTheAboutBoxFromAnyControl) {
     openShown();
-    for (int id : {res::IDOK, res::IDC_FREQ_FROM, res::IDC_WAVEFORM}) {
+    for (int id : {res::ID_OK, res::IDC_FREQ_FROM, res::IDC_WAVEFORM}) {
         SCOPED_TRACE(id);
         ModalRecorder recorder;
         ASSERT_TRUE(focusForKeys(control<wxWindow>(id)));
@@ -575,7 +578,7 @@ protected:
     void SetUp() override {
         ToneDialogTest::SetUp();
         m_saved = std::setlocale(LC_ALL, nullptr);
-        if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
+        if (!testsupport::useRussianLocale()) GTEST_SKIP() << "no Russian locale is installed";
         char probe[16];
         std::snprintf(probe, sizeof probe, "%.1f", 2.5);
         ASSERT_STREQ(probe, "2,5");

@@ -36,7 +36,7 @@ TEST(ToneTemplate, IdsAreUniqueAndControlsLieInsideTheDialog) {
         }
     }
     // Start/Stop is the first tab stop and the default button.
-    EXPECT_EQ(tpl.controls.front().id, IDOK);
+    EXPECT_EQ(tpl.controls.front().id, ID_OK);
     EXPECT_EQ(tpl.controls.front().kind, ControlKind::DefaultButton);
 }
 

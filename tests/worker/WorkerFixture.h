@@ -12,8 +12,7 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
+#include "support/TestPlatform.h"
 #include "support/WavReader.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineTesting.h"
@@ -97,7 +96,7 @@ protected:
                 }
             }
             // The process id keeps runs of several builds at once apart.
-            m_wavPath = ::testing::TempDir() + "quorvel_worker_" + std::to_string(::getpid()) + "_" + name + ".wav";
+            m_wavPath = ::testing::TempDir() + "quorvel_worker_" + std::to_string(testsupport::processId()) + "_" + name + ".wav";
             driverData = const_cast<char*>(m_wavPath.c_str());
         }
         ASSERT_EQ(FMOD_System_Init(owner.m_system, 32, FMOD_INIT_NORMAL, driverData), FMOD_OK);
