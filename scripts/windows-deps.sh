@@ -168,7 +168,7 @@ EOF
 
 build_fftw() {
   cd "$(srcdir fftw3)"
-  ./configure "${autotools[@]}" --disable-fortran --enable-sse2 --enable-avx --with-our-malloc
+  ./configure "${autotools[@]}" --disable-fortran --enable-sse2 --with-our-malloc
   make -j"$jobs" install
 }
 
