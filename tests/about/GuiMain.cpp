@@ -5,30 +5,14 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "tests/support/GuiTestLoop.h"
+
 namespace {
 
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
-
-// Runs every test. On MSW wxApp::Yield dispatches nothing unless an event loop is
-// active, so there the tests run inside the application's main loop; the loop ends
-// when they have run.
-int runAllTests() {
-#ifdef __WXMSW__
-    int result = 1;
-    wxTheApp->SetExitOnFrameDelete(false);
-    wxTheApp->CallAfter([&result] {
-        result = RUN_ALL_TESTS();
-        wxTheApp->ExitMainLoop();
-    });
-    wxTheApp->OnRun();
-    return result;
-#else
-    return RUN_ALL_TESTS();
-#endif
-}
 
 }  // namespace
 
@@ -46,7 +30,7 @@ int main(int argc, char** argv)
         wxEntryCleanup();
         return 2;
     }
-    const int result = runAllTests();
+    const int result = quorvel::testsupport::runAllGuiTests();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;

@@ -20,6 +20,7 @@
 #include <wx/log.h>
 
 #include "tests/support/TestPlatform.h"
+#include "tests/support/GuiTestLoop.h"
 
 namespace {
 
@@ -71,24 +72,6 @@ private:
     std::filesystem::path m_dir;
 };
 
-// Runs every test. On MSW wxApp::Yield dispatches nothing unless an event loop is
-// active, so there the tests run inside the application's main loop; the loop ends
-// when they have run.
-int runAllTests() {
-#ifdef __WXMSW__
-    int result = 1;
-    wxTheApp->SetExitOnFrameDelete(false);
-    wxTheApp->CallAfter([&result] {
-        result = RUN_ALL_TESTS();
-        wxTheApp->ExitMainLoop();
-    });
-    wxTheApp->OnRun();
-    return result;
-#else
-    return RUN_ALL_TESTS();
-#endif
-}
-
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
@@ -111,7 +94,7 @@ int main(int argc, char** argv) {
     // Log messages go to stderr: a log box would wait for a click that never comes.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxSetAssertHandler(&failOnAssert);
-    const int result = runAllTests();
+    const int result = quorvel::testsupport::runAllGuiTests();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
