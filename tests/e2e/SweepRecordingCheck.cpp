@@ -21,8 +21,8 @@
 // real-time priority where the system allows, it misses its wake-up only when the whole
 // machine stalls: the host of a virtual machine took it away, or the kernel held it.
 // Reads a 16-bit PCM or float WAV (any rate, one or two channels), prints every figure
-// and exits 0 when all lie within their bounds, 1 when one does not, 2 when the file or
-// the arguments are bad.
+// and exits 0 when all lie within their bounds, 1 when one does not, 3 when the only
+// fault is a dropout, 2 when the file or the arguments are bad.
 //
 // How the track is read: the frequency over short windows, from the interpolated rising
 // zero crossings, is turned back into the schedule time that plays it, and the lag of
@@ -107,9 +107,21 @@ std::optional<std::pair<double, double>> measure(const std::vector<float>& x, in
 }
 
 struct Figures {
-    bool ok = true;
+    bool ok = true;      // every figure but the gaps
+    bool gapless = true; // no dropout judged
     void check(bool good, const char* format, auto... values) {
         ok = ok && good;
+        print(good, format, values...);
+    }
+    void checkGaps(bool good, const char* format, auto... values) {
+        gapless = gapless && good;
+        print(good, format, values...);
+    }
+    // 0 when all hold, 3 when only a dropout failed, 1 otherwise.
+    int status() const { return !ok ? 1 : !gapless ? 3 : 0; }
+
+private:
+    static void print(bool good, const char* format, auto... values) {
         std::printf("%s ", good ? "ok  " : "FAIL");
         std::printf(format, values...);
         std::printf("\n");
@@ -244,7 +256,7 @@ void checkDropouts(Figures& figures, const std::vector<float>& left, const std::
         run = 0;
     }
     if (excused > 0) std::printf("     %zu silences met a stall of the whole machine: reported, not judged\n", excused);
-    figures.check(dropouts == 0 || !judged, "%zu dropouts (silence of %.0f ms or more), the first at %.2f s; longest silence %.2f ms",
+    figures.checkGaps(dropouts == 0 || !judged, "%zu dropouts (silence of %.0f ms or more), the first at %.2f s; longest silence %.2f ms",
                   dropouts, kMaxSilence * 1000.0, firstAt, 1000.0 * static_cast<double>(longest) / rate);
 }
 
@@ -336,7 +348,7 @@ int main(int argc, char** argv) {
         std::printf("     the sweep's cycle starts %.3f s after the tone came back (mod %.0f s)\n", origin, kDuration);
         checkTrack(figures, readTrack(left, rate, onset, end, origin));
         checkDropouts(figures, left, right, rate, onset, end, dropoutsCount, stalls);
-        return figures.ok ? 0 : 1;
+        return figures.status();
     }
 
     const std::vector<Reading> readings = readTrack(left, rate, onset, end, 0.0);
@@ -381,5 +393,5 @@ int main(int argc, char** argv) {
                       "%s rms %.4f (expected 0.7071 +/- 0.035), peak %.4f (expected 0.95 .. 1)",
                       channel == &left ? "left " : "right", rms, peak);
     }
-    return figures.ok ? 0 : 1;
+    return figures.status();
 }

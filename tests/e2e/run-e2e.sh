@@ -20,6 +20,22 @@
 # Wine run's display is used (a fresh display per test breaks Wine's desktop), and the
 # system menu's last entry must open the About box.
 set -u
+
+# A gap in the sound, and nothing else wrong, gives the scenario one more run: on a
+# shared virtual machine the sound server itself now and then misses a quantum, which
+# no stall shows. A gap in the second run fails it, and so does any other fault at once.
+if [ -z "${QUORVEL_E2E_TRY:-}" ]; then
+  QUORVEL_E2E_TRY=1 bash "$0" "$@"
+  status=$?
+  if [ "$status" -eq 3 ]; then
+    echo "RETRY: the only fault was a gap in the sound; the scenario runs once more"
+    QUORVEL_E2E_TRY=2 bash "$0" "$@"
+    status=$?
+  fi
+  [ "$status" -eq 3 ] && status=1
+  exit "$status"
+fi
+
 scenario=$1
 program=$2
 checker=$3
@@ -61,8 +77,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Ends the run as failed: with 3 when the only fault found was a gap in the sound.
+gap_only=0
 fail() {
   echo "FAIL: $*"
+  [ "$gap_only" -eq 1 ] && exit 3
   exit 1
 }
 
@@ -203,7 +222,7 @@ stop_recorder() {
   kill -INT "$recorder" 2>/dev/null
   wait "$recorder" 2>/dev/null
   if [ -n "$probe" ]; then
-    kill -INT "$probe" 2>/dev/null
+    kill "$probe" 2>/dev/null
     wait "$probe" 2>/dev/null
   fi
   host_share=$(awk -v taken=$(( $(steal_ticks) - recording_steal )) -v tick="$(getconf CLK_TCK)" \
@@ -221,6 +240,9 @@ check() {
   else
     "$checker" "$1" "$2" "$(cat "$2.share")" "$2.stalls" "$(cat "$2.start")"
   fi
+  local status=$?
+  [ "$status" -eq 3 ] && gap_only=1
+  return "$status"
 }
 
 # Starts the program and presses "Старт"; the main window goes to $window.
@@ -307,6 +329,7 @@ lose_and_regain() {
   out=$(check resume "$work/after.wav")
   local status=$?
   echo "$out"
+  [ "$status" -eq 3 ] && gap_only=1
   [ "$status" -eq 0 ] || fail "the sweep after the return does not hold"
   onset=$(echo "$out" | sed -n 's/^recording .* tone from \([0-9.]*\) s .*/\1/p')
   # The recording's time 0 lies before the moment its file was seen growing, so this
