@@ -53,7 +53,7 @@ bash tests/desktop/check-install.sh /usr "$version"
 step "the installed quorvel under Xvfb with a private sound server"
 # The same run as the end-to-end test of the build tree: Enter starts the default sweep,
 # the null sink's monitor is recorded and must hold it; without a server, one error box.
-bash tests/e2e/run-e2e.sh "$(command -v quorvel)" "$build/tests/e2e/quorvel_e2e_check" ||
+bash tests/e2e/run-e2e.sh sweep "$(command -v quorvel)" "$build/tests/e2e/quorvel_e2e_check" ||
   fail "the installed quorvel failed its end-to-end run (status $?)"
 
 if grep -qx /usr/bin/quorvel-render "$work/files"; then
