@@ -153,12 +153,12 @@ private:
             return FMOD_ERR_OUTPUT_INIT;
         }
         const double wanted = request.rate > 0.0 ? request.rate : static_cast<double>(m_sinkRate);
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_FLOAT32NE;
-        spec.rate = static_cast<std::uint32_t>(std::clamp(wanted, 8000.0, 192000.0) + 0.5);
-        spec.channels = 2;
-        m_rate = spec.rate;
-        m_blockFrames = request.blockFrames > 0 ? request.blockFrames : wholeMillisecondBlock(spec.rate);
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+        sampleFormat.rate = static_cast<std::uint32_t>(std::clamp(wanted, 8000.0, 192000.0) + 0.5);
+        sampleFormat.channels = 2;
+        m_rate = sampleFormat.rate;
+        m_blockFrames = request.blockFrames > 0 ? request.blockFrames : wholeMillisecondBlock(sampleFormat.rate);
         const std::size_t blockBytes = static_cast<std::size_t>(m_blockFrames) * 2 * sizeof(float);
         try {
             m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
@@ -179,7 +179,7 @@ private:
 
         pa_channel_map map;
         pa_channel_map_init_stereo(&map);
-        m_stream = pa_stream_new(m_context, "Quorvel", &spec, &map);
+        m_stream = pa_stream_new(m_context, "Quorvel", &sampleFormat, &map);
         if (!m_stream) {
             return FMOD_ERR_OUTPUT_INIT;
         }
