@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -118,6 +119,18 @@ std::vector<double> channel(const WavData& wav, int index, std::size_t first, st
     x.resize(n);
     for (std::size_t i = 0; i < n; ++i) x[i] = wav.samples[(first + i) * wav.channels + index];
     return x;
+}
+
+bool loadChannel(const std::string& path, std::vector<double>& x, std::size_t first, std::size_t count, int& errors) {
+    WavData wav;
+    std::string error;
+    if (!readWav(path, wav, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        ++errors;
+        return false;
+    }
+    x = channel(wav, 0, first, count);
+    return x.size() == std::min(count, wav.frames() > first ? wav.frames() - first : 0);
 }
 
 double measureFrequency(const std::vector<double>& x, double sampleRate, double guessHz) {

@@ -30,6 +30,11 @@ bool readWav(const std::string& path, WavData& wav, std::string& error);
 std::vector<double> channel(const WavData& wav, int index, std::size_t first = 0,
                             std::size_t count = static_cast<std::size_t>(-1));
 
+// The left channel of `path`, frames [first, first + count) as `channel` clips them, into
+// `x`. A file that cannot be read prints why on stderr and counts in `errors`; returns
+// whether the frames asked for (as far as the file holds them) were read.
+bool loadChannel(const std::string& path, std::vector<double>& x, std::size_t first, std::size_t count, int& errors);
+
 // Frequency of the strongest component near `guessHz` (within a few bins), to a
 // small fraction of a bin: the maximum of the windowed signal's spectrum, found by
 // golden-section search on the exact transform.

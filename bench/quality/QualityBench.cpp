@@ -126,15 +126,7 @@ bool soxTone(const std::string& path, const char* type, const std::string& freq,
 }
 
 bool load(const std::string& path, std::vector<double>& x, std::size_t first, std::size_t count) {
-    WavData wav;
-    std::string error;
-    if (!readWav(path, wav, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        ++g_errors;
-        return false;
-    }
-    x = channel(wav, 0, first, count);
-    return x.size() == std::min(count, wav.frames() > first ? wav.frames() - first : 0);
+    return loadChannel(path, x, first, count, g_errors);
 }
 
 bool engineTone(const std::string& path, int code, float rate, double seconds, double* cpu = nullptr,

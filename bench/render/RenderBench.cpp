@@ -152,15 +152,7 @@ void speed(const std::string& format) {
 }
 
 bool load(const std::string& path, std::vector<double>& x, std::size_t first, std::size_t count) {
-    WavData wav;
-    std::string error;
-    if (!readWav(path, wav, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        ++g_errors;
-        return false;
-    }
-    x = channel(wav, 0, first, count);
-    return !x.empty();
+    return loadChannel(path, x, first, count, g_errors);
 }
 
 struct Tone {
