@@ -16,10 +16,12 @@
 // and RECORDING_START the wall-clock time at which the recorder started. A dropout that
 // meets such a stall is the machine's, not the program's: it is reported, not judged.
 //
-// probe: until SIGINT or SIGTERM, sleeps 1 ms at a time and appends each wake-up that
-// came more than kStall late to STALLS as "from to" in wall-clock seconds. Started at
-// real-time priority where the system allows, it misses its wake-up only when the whole
-// machine stalls: the host of a virtual machine took it away, or the kernel held it.
+// probe: until SIGINT or SIGTERM, one thread on each processor it may use sleeps 1 ms at
+// a time and appends each wake-up that came more than kStall late to STALLS as "from to"
+// in wall-clock seconds. Started at real-time priority where the system allows, a thread
+// misses its wake-up only when its processor stalls: the host of a virtual machine took
+// it away, or the kernel held it. The host takes one virtual processor at a time, and
+// the sound server's thread may be on any of them: each is watched.
 // Reads a 16-bit PCM or float WAV (any rate, one or two channels), prints every figure
 // and exits 0 when all lie within their bounds, 1 when one does not, 3 when the only
 // fault is a dropout, 2 when the file or the arguments are bad.
@@ -44,14 +46,21 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "support/WavReader.h"
 
@@ -262,6 +271,31 @@ void checkDropouts(Figures& figures, const std::vector<float>& left, const std::
 
 std::atomic<bool> probeEnds{false};
 
+// One probe thread: pinned to `cpu` where the system allows, it notes its late wake-ups.
+void probeProcessor(FILE* file, std::mutex& fileLock, int cpu) {
+#if defined(__linux__)
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+#else
+    (void)cpu;
+#endif
+    using Clock = std::chrono::steady_clock;
+    while (!probeEnds) {
+        const auto before = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto after = Clock::now();
+        const double late = std::chrono::duration<double>(after - before).count() - 0.001;
+        if (late > kStall) {
+            const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+            std::lock_guard<std::mutex> lock(fileLock);
+            std::fprintf(file, "%.6f %.6f\n", wall - late - 0.001, wall);
+            std::fflush(file);
+        }
+    }
+}
+
 // The stall probe: see the header.
 int runProbe(const char* path) {
     FILE* file = std::fopen(path, "a");
@@ -271,18 +305,20 @@ int runProbe(const char* path) {
     }
     std::signal(SIGINT, [](int) { probeEnds = true; });
     std::signal(SIGTERM, [](int) { probeEnds = true; });
-    using Clock = std::chrono::steady_clock;
-    while (!probeEnds) {
-        const auto before = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const auto after = Clock::now();
-        const double late = std::chrono::duration<double>(after - before).count() - 0.001;
-        if (late > kStall) {
-            const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-            std::fprintf(file, "%.6f %.6f\n", wall - late - 0.001, wall);
-            std::fflush(file);
+    std::vector<int> cpus;
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
         }
     }
+#endif
+    if (cpus.empty()) cpus.push_back(0);
+    std::mutex fileLock;
+    std::vector<std::thread> threads;
+    for (int cpu : cpus) threads.emplace_back(probeProcessor, file, std::ref(fileLock), cpu);
+    for (std::thread& thread : threads) thread.join();
     std::fclose(file);
     return 0;
 }

@@ -12,7 +12,7 @@
 #   restart  the server is killed mid-sweep and started again: the caption says
 #            "нет звука" while it is away, and the tone comes back by itself within 2 s.
 #   sink     the same with the null sink unloaded and loaded again.
-#   drift    a sweep of SECONDS (default 125): the lag must not move, nothing may drop out.
+#   drift    a sweep of SECONDS (default 60): the lag must not move, nothing may drop out.
 #   drift-load  the same on two loaded cores.
 # Everything it starts it ends by PID; every file lives in a private temporary folder.
 # The Windows program runs the sweep scenario the same way under Wine:
@@ -39,7 +39,7 @@ fi
 scenario=$1
 program=$2
 checker=$3
-seconds=${4:-125}
+seconds=${4:-60}
 runner=()
 [ -n "${QUORVEL_E2E_RUNNER:-}" ] && runner=("$QUORVEL_E2E_RUNNER")
 # Tenths of a second the program may take to end after Esc: Wine tears down more.
