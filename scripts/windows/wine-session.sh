@@ -43,13 +43,11 @@ for _ in $(seq 1 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 pactl info >/dev/null 2>&1 || { echo "the private PulseAudio daemon did not start" >&2; cat "$work/pulse.log" >&2; exit 1; }
 
 started=$(date +%s)
-# The prefix is made under a server of its own; only then does one persistent server
-# start for the whole run (ended by the clean-up). A persistent server from before the
-# prefix existed leaves its services hanging, and every program then waits 10 s for
-# them at start and again at exit.
+# The prefix is made, and set up, under a server of its own, which writes it all out as
+# it ends; only then does one persistent server start for the whole run (ended by the
+# clean-up). A persistent server from before the prefix existed leaves its services
+# hanging, and every program then waits 10 s for them at start and again at exit.
 wineboot -i >/dev/null 2>&1
-wineserver -w
-wineserver -p
 cat > "$work/settings.reg" <<'REG'
 Windows Registry Editor Version 5.00
 
@@ -60,4 +58,6 @@ Windows Registry Editor Version 5.00
 "ShowCrashDialog"=dword:00000000
 REG
 wine regedit /S "$(winepath -w "$work/settings.reg" 2>/dev/null)" >/dev/null 2>&1
+wineserver -w
+wineserver -p
 echo "Wine prefix ready in $(( $(date +%s) - started )) s"
