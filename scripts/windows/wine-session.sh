@@ -60,4 +60,7 @@ REG
 wine regedit /S "$(winepath -w "$work/settings.reg" 2>/dev/null)" >/dev/null 2>&1
 wineserver -w
 wineserver -p
+# The first program under the new server starts Wine's services and waits for them: this
+# one, so that no test's listing or first case pays for it.
+wine cmd /c exit >/dev/null 2>&1
 echo "Wine prefix ready in $(( $(date +%s) - started )) s"
