@@ -286,9 +286,12 @@ TEST(EngineOutputs, RealTimeWriterWritesAValidFileAtRealTimePace) {
     EXPECT_GT(fileSeconds, 0.5 * seconds);
     EXPECT_LT(fileSeconds, 1.5 * seconds + 0.05);
     const auto left = wav.channel(0);
+    // The steady tone, away from the close's fade and the silence after it: a negative
+    // sample before the first zero of that silence would read as one more crossing.
     const std::size_t from = left.size() / 4;
-    EXPECT_NEAR(crossingFrequency(left, from, left.size(), 44100.0), 440.0, 1.0);
-    EXPECT_NEAR(peak(left, from, left.size()), 0.5, 0.01);
+    const std::size_t to = left.size() * 3 / 4;
+    EXPECT_NEAR(crossingFrequency(left, from, to, 44100.0), 440.0, 1.0);
+    EXPECT_NEAR(peak(left, from, to), 0.5, 0.01);
     std::filesystem::remove(path);
 }
 
