@@ -76,9 +76,12 @@ constexpr double kMaxSilence = 0.002;     // s
 constexpr double kMaxOnsetLag = 0.060;    // s: buffering, one glide block, the first blocks
 constexpr double kWindow = 0.005;         // s, one reading
 constexpr double kMaxHostShare = 2.0;     // %: see the usage above
-// A wake-up later than this is a stall of the machine: half the output's 20 ms of
-// buffering, which a shorter stall cannot empty.
-constexpr double kStall = 0.010;          // s
+// A wake-up later than this is a stall of the machine: the probe sleeps 1 ms in the
+// real-time class, and wakes within microseconds on a machine that runs. On a shared
+// two-core virtual machine stalls of 5 to 10 ms come several a minute, often in bursts,
+// and such a burst outlasts what the output's 20 ms leave once the server has taken its
+// next 5 ms and passed its request on: the gaps seen there met them.
+constexpr double kStall = 0.004;          // s
 constexpr double kStallReach = 0.25;      // s: recording clock against wall clock, at most
 
 // The part of each cycle that is read: from 660 Hz (enough crossings in a window) to
