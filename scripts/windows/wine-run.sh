@@ -8,4 +8,15 @@ if [ -z "${WINEPREFIX:-}" ]; then
   exit 1
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-exec wine "$@"
+# A Windows program takes longer than this to start under Wine; wine failing sooner
+# (and silently, with its messages off) has not run the program at all. That happened
+# once in a whole run of the Windows tests on two cores; it is said, and tried once more.
+started=$(date +%s%N)
+wine "$@"
+status=$?
+if [ "$status" -ne 0 ] && [ $(( $(date +%s%N) - started )) -lt 100000000 ]; then
+  echo "wine-run.sh: wine ended at once with status $status without running $1; once more" >&2
+  wine "$@"
+  status=$?
+fi
+exit "$status"
