@@ -10,6 +10,10 @@ build=${QUORVEL_WINDOWS_BUILD:-build-windows}
 
 . "$(dirname "$0")/windows/wine-session.sh"
 
+# The recorded tests' stall probe runs natively: the Linux build's checker, where built.
+linux_checker="${QUORVEL_LINUX_BUILD:-build}/tests/e2e/quorvel_e2e_check"
+[ -x "$linux_checker" ] && export QUORVEL_E2E_PROBE="$(realpath "$linux_checker")"
+
 # Wine's programs spend most of their start waiting on the server, so several run at
 # once; the window tests and the recorded ones are marked to run alone.
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUORVEL_WINE_TEST_JOBS:-4}" "$@"

@@ -8,14 +8,15 @@ if [ -z "${WINEPREFIX:-}" ]; then
   exit 1
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-# A Windows program takes longer than this to start under Wine; wine failing sooner
-# (and silently, with its messages off) has not run the program at all. That happened
-# once in a whole run of the Windows tests on two cores; it is said, and tried once more.
+# Wine once failed silently within 0.01 s (its messages off) without running the
+# program, in a whole run of the Windows tests on two cores. A failure within 0.1 s may
+# be that, or a quick program's own: either way it is said, and tried once more, which
+# a program that fails on its own does again.
 started=$(date +%s%N)
 wine "$@"
 status=$?
 if [ "$status" -ne 0 ] && [ $(( $(date +%s%N) - started )) -lt 100000000 ]; then
-  echo "wine-run.sh: wine ended at once with status $status without running $1; once more" >&2
+  echo "wine-run.sh: $1 ended within 0.1 s with status $status; once more, in case wine did not start it" >&2
   wine "$@"
   status=$?
 fi

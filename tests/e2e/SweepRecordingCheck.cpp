@@ -83,6 +83,17 @@ constexpr double kMaxHostShare = 2.0;     // %: see the usage above
 // next 5 ms and passed its request on: the gaps seen there met them.
 constexpr double kStall = 0.004;          // s
 constexpr double kStallReach = 0.25;      // s: recording clock against wall clock, at most
+// The Windows program plays through Wine's sound driver, which plays on after a gap with
+// its lag moved: grown, or, when the driver drops what it had queued, shrunk again (by
+// 156 ms at once in one run on a busy host). Its recordings are judged by this checker
+// built for Windows, and there every silence of half a millisecond or more (which a
+// sine above 660 Hz never holds) starts a stretch with a lag of its own.
+#if defined(_WIN32)
+constexpr bool kGapsMoveTheLag = true;
+#else
+constexpr bool kGapsMoveTheLag = false;
+#endif
+constexpr double kShortestSilence = 0.0005;  // s
 
 // The part of each cycle that is read: from 660 Hz (enough crossings in a window) to
 // 11 kHz (over four samples a period at 48 kHz), well away from the restart.
@@ -174,45 +185,6 @@ std::vector<Reading> readTrack(const std::vector<float>& x, int rate, size_t ons
     return readings;
 }
 
-// The track's checks: median error, strays from the median lag and jumps.
-double checkTrack(Figures& figures, const std::vector<Reading>& readings) {
-    std::vector<double> lags;
-    for (const Reading& r : readings) lags.push_back(r.lag);
-    const double lag = median(lags);
-    std::vector<double> errors;
-    double worstStray = 0.0;
-    double worstStrayAt = 0.0;
-    for (const Reading& r : readings) {
-        errors.push_back(std::fabs(r.lag - lag) * kSlope);
-        if (std::fabs(r.lag - lag) > std::fabs(worstStray)) {
-            worstStray = r.lag - lag;
-            worstStrayAt = r.time;
-        }
-    }
-    // A jump: how much further the schedule moved than the recording between two
-    // readings up to three windows apart (a jump inside one window splits over two).
-    double worstJump = 0.0;
-    double worstJumpAt = 0.0;
-    for (size_t i = 0; i < readings.size(); ++i) {
-        for (size_t j = i + 1; j < readings.size() && j <= i + 3; ++j) {
-            if (readings[j].cycle != readings[i].cycle || readings[j].time - readings[i].time > 4.5 * kWindow) break;
-            const double jump = readings[i].lag - readings[j].lag;
-            if (jump > worstJump) {
-                worstJump = jump;
-                worstJumpAt = readings[j].time;
-            }
-        }
-    }
-    figures.check(readings.size() >= 200, "%zu readings of %.0f ms", readings.size(), kWindow * 1000.0);
-    figures.check(median(errors) <= kMaxMedianError, "median error %.2f Hz after the lag of %.2f ms (at most %.0f Hz)",
-                  median(errors), lag * 1000.0, kMaxMedianError);
-    figures.check(std::fabs(worstStray) <= kMaxJump, "worst stray from the lag %+.1f ms at %.2f s (at most %.0f ms)",
-                  worstStray * 1000.0, worstStrayAt, kMaxJump * 1000.0);
-    figures.check(worstJump <= kMaxJump, "worst jump %.1f ms of schedule at %.2f s (at most %.0f ms)",
-                  worstJump * 1000.0, worstJumpAt, kMaxJump * 1000.0);
-    return lag;
-}
-
 // A stall of the whole machine, in seconds of the recording.
 struct Stall {
     double from, to;
@@ -238,38 +210,159 @@ bool meetsStall(const std::vector<Stall>& stalls, double from, double to) {
     });
 }
 
-// Runs of exact zeros on both channels inside [onset, end). Those that meet a stall of
-// the machine are reported, not counted.
-void checkDropouts(Figures& figures, const std::vector<float>& left, const std::vector<float>& right, int rate,
-                   size_t onset, size_t end, bool judged, const std::vector<Stall>& stalls) {
-    const auto limit = static_cast<size_t>(kMaxSilence * rate);
-    size_t run = 0, longest = 0, dropouts = 0, excused = 0;
-    double firstAt = -1.0;
+// A run of exact zeros on both channels inside the tone, in seconds of the recording.
+struct Silence {
+    double from, to;
+};
+
+// Every run of exact zeros of `shortest` seconds or more on both channels inside [onset, end).
+std::vector<Silence> findSilences(const std::vector<float>& left, const std::vector<float>& right, int rate,
+                                  size_t onset, size_t end, double shortest) {
+    const auto limit = static_cast<size_t>(shortest * rate);
+    std::vector<Silence> silences;
+    size_t run = 0;
     for (size_t i = onset; i <= end; ++i) {
         if (i < end && left[i] == 0.0f && right[i] == 0.0f) {
             ++run;
             continue;
         }
-        if (run >= limit) {
-            const double from = static_cast<double>(i - run) / rate, to = static_cast<double>(i) / rate;
-            const bool machine = meetsStall(stalls, from, to);
-            if (dropouts + excused < 20) {
-                std::printf("     silence of %.2f ms at %.3f s%s\n", 1000.0 * run / rate,
-                            static_cast<double>(i - run - onset) / rate, machine ? ", during a stall of the machine" : "");
-            }
-            if (machine) {
-                ++excused;
-            } else {
-                ++dropouts;
-                longest = std::max(longest, run);
-                if (firstAt < 0) firstAt = static_cast<double>(i - run - onset) / rate;
-            }
+        if (run >= limit && run > 0) {
+            silences.push_back({static_cast<double>(i - run) / rate, static_cast<double>(i) / rate});
         }
         run = 0;
     }
+    return silences;
+}
+
+// The stall of the machine that explains a fault of `size` seconds of schedule around
+// the recording's time `at`, if any: one within kStallReach of it that lasted at least
+// the fault less what the bound allows anyway. A worker whose processor the host takes
+// away publishes nothing for that long, and the heard rate holds meanwhile.
+const Stall* explainingStall(const std::vector<Stall>& stalls, double at, double size) {
+    for (const Stall& s : stalls) {
+        if (s.from - kStallReach < at && at < s.to + kStallReach && s.to - s.from >= size - kMaxJump) return &s;
+    }
+    return nullptr;
+}
+
+// What the track is judged against besides its readings.
+struct TrackContext {
+    double onset = 0.0;                // s of the recording at which the tone starts
+    std::vector<Stall> stalls;         // the machine's stalls, in seconds of the recording
+    // Where the lag may move (see kGapsMoveTheLag): each stretch between two of these
+    // silences has a lag of its own. Empty where the lag stays put through a gap.
+    std::vector<Silence> lagMovesAt;
+};
+
+// The track's checks: median error, strays from the median lag and jumps. A stray or a
+// jump that a stall of the machine explains is reported, not judged. Returns the lag of
+// the first stretch.
+double checkTrack(Figures& figures, const std::vector<Reading>& readings, const TrackContext& context) {
+    // Each reading's stretch: how many silences where the lag may move came before it.
+    std::vector<size_t> stretchOf;
+    size_t stretches = 1;
+    for (const Reading& r : readings) {
+        const double at = context.onset + r.time;
+        const auto before = std::count_if(context.lagMovesAt.begin(), context.lagMovesAt.end(),
+                                          [&](const Silence& s) { return s.to <= at; });
+        stretchOf.push_back(static_cast<size_t>(before));
+        stretches = std::max(stretches, static_cast<size_t>(before) + 1);
+    }
+    std::vector<double> stretchLag(stretches, 0.0);
+    for (size_t k = 0; k < stretches; ++k) {
+        std::vector<double> lags;
+        for (size_t i = 0; i < readings.size(); ++i) {
+            if (stretchOf[i] == k) lags.push_back(readings[i].lag);
+        }
+        stretchLag[k] = median(lags);
+    }
+    if (!context.lagMovesAt.empty()) {
+        std::printf("     %zu silences where the lag may move; lag by stretch (ms):", context.lagMovesAt.size());
+        for (size_t k = 0; k < stretches && k < 20; ++k) {
+            if (std::count(stretchOf.begin(), stretchOf.end(), k) > 0) std::printf(" %.2f", stretchLag[k] * 1000.0);
+        }
+        std::printf("\n");
+    }
+    // The first stretch that holds a reading gives the lag from the onset.
+    size_t first = 0;
+    while (first + 1 < stretches && std::count(stretchOf.begin(), stretchOf.end(), first) == 0) ++first;
+    const double lag = stretchLag[first];
+
+    std::vector<double> errors;
+    double worstStray = 0.0, worstStrayAt = 0.0, worstExplained = 0.0, explainedAt = 0.0;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        const Reading& r = readings[i];
+        const double stray = r.lag - stretchLag[stretchOf[i]];
+        errors.push_back(std::fabs(stray) * kSlope);
+        const bool explained = std::fabs(stray) > kMaxJump &&
+                               explainingStall(context.stalls, context.onset + r.time, std::fabs(stray)) != nullptr;
+        double& worst = explained ? worstExplained : worstStray;
+        if (std::fabs(stray) > std::fabs(worst)) {
+            worst = stray;
+            (explained ? explainedAt : worstStrayAt) = r.time;
+        }
+    }
+    // A jump: how much further the schedule moved than the recording between two
+    // readings up to three windows apart (a jump inside one window splits over two).
+    double worstJump = 0.0, worstJumpAt = 0.0, worstJumpExplained = 0.0, jumpExplainedAt = 0.0;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        for (size_t j = i + 1; j < readings.size() && j <= i + 3; ++j) {
+            if (readings[j].cycle != readings[i].cycle || readings[j].time - readings[i].time > 4.5 * kWindow) break;
+            if (stretchOf[j] != stretchOf[i]) break;  // the lag moved at a silence between them
+            const double jump = readings[i].lag - readings[j].lag;
+            const bool explained =
+                jump > kMaxJump && explainingStall(context.stalls, context.onset + readings[j].time, jump) != nullptr;
+            if (explained && jump > worstJumpExplained) {
+                worstJumpExplained = jump;
+                jumpExplainedAt = readings[j].time;
+            } else if (!explained && jump > worstJump) {
+                worstJump = jump;
+                worstJumpAt = readings[j].time;
+            }
+        }
+    }
+    figures.check(readings.size() >= 200, "%zu readings of %.0f ms", readings.size(), kWindow * 1000.0);
+    figures.check(median(errors) <= kMaxMedianError, "median error %.2f Hz after the lag of %.2f ms (at most %.0f Hz)",
+                  median(errors), lag * 1000.0, kMaxMedianError);
+    if (worstExplained != 0.0) {
+        std::printf("     a stray of %+.1f ms at %.2f s met a stall of the whole machine: reported, not judged\n",
+                    worstExplained * 1000.0, explainedAt);
+    }
+    figures.check(std::fabs(worstStray) <= kMaxJump, "worst stray from the lag %+.1f ms at %.2f s (at most %.0f ms)",
+                  worstStray * 1000.0, worstStrayAt, kMaxJump * 1000.0);
+    if (worstJumpExplained != 0.0) {
+        std::printf("     a jump of %.1f ms at %.2f s met a stall of the whole machine: reported, not judged\n",
+                    worstJumpExplained * 1000.0, jumpExplainedAt);
+    }
+    figures.check(worstJump <= kMaxJump, "worst jump %.1f ms of schedule at %.2f s (at most %.0f ms)",
+                  worstJump * 1000.0, worstJumpAt, kMaxJump * 1000.0);
+    return lag;
+}
+
+// Runs of exact zeros on both channels inside [onset, end). Those that meet a stall of
+// the machine are reported, not counted.
+void checkDropouts(Figures& figures, const std::vector<float>& left, const std::vector<float>& right, int rate,
+                   size_t onset, size_t end, bool judged, const std::vector<Stall>& stalls) {
+    size_t dropouts = 0, excused = 0;
+    double longest = 0.0, firstAt = -1.0;
+    const double tone = static_cast<double>(onset) / rate;
+    for (const Silence& s : findSilences(left, right, rate, onset, end, kMaxSilence)) {
+        const bool machine = meetsStall(stalls, s.from, s.to);
+        if (dropouts + excused < 20) {
+            std::printf("     silence of %.2f ms at %.3f s%s\n", 1000.0 * (s.to - s.from), s.from - tone,
+                        machine ? ", during a stall of the machine" : "");
+        }
+        if (machine) {
+            ++excused;
+        } else {
+            ++dropouts;
+            longest = std::max(longest, s.to - s.from);
+            if (firstAt < 0) firstAt = s.from - tone;
+        }
+    }
     if (excused > 0) std::printf("     %zu silences met a stall of the whole machine: reported, not judged\n", excused);
     figures.checkGaps(dropouts == 0 || !judged, "%zu dropouts (silence of %.0f ms or more), the first at %.2f s; longest silence %.2f ms",
-                  dropouts, kMaxSilence * 1000.0, firstAt, 1000.0 * static_cast<double>(longest) / rate);
+                  dropouts, kMaxSilence * 1000.0, firstAt, 1000.0 * longest);
 }
 
 std::atomic<bool> probeEnds{false};
@@ -368,6 +461,11 @@ int main(int argc, char** argv) {
     std::printf("recording %.2f s at %d Hz, tone from %.3f s to %.3f s\n", left.size() / double(rate), rate,
                 onset / double(rate), end / double(rate));
 
+    TrackContext context;
+    context.onset = static_cast<double>(onset) / rate;
+    context.stalls = stalls;
+    if (kGapsMoveTheLag) context.lagMovesAt = findSilences(left, right, rate, onset, end, kShortestSilence);
+
     Figures figures;
     if (mode == "resume") {
         // Where in its cycle the sweep came back is not known in advance: the first
@@ -385,13 +483,13 @@ int main(int argc, char** argv) {
         if (origins.empty()) return 1;
         const double origin = std::fmod(median(origins) + 100.0 * kDuration, kDuration);
         std::printf("     the sweep's cycle starts %.3f s after the tone came back (mod %.0f s)\n", origin, kDuration);
-        checkTrack(figures, readTrack(left, rate, onset, end, origin));
+        checkTrack(figures, readTrack(left, rate, onset, end, origin), context);
         checkDropouts(figures, left, right, rate, onset, end, dropoutsCount, stalls);
         return figures.status();
     }
 
     const std::vector<Reading> readings = readTrack(left, rate, onset, end, 0.0);
-    const double lag = checkTrack(figures, readings);
+    const double lag = checkTrack(figures, readings, context);
     figures.check(lag >= -0.002 && lag <= kMaxOnsetLag, "lag from the onset %.2f ms (0 to %.0f ms)", lag * 1000.0,
                   kMaxOnsetLag * 1000.0);
     int cycles = 0;

@@ -42,6 +42,14 @@ checker=$3
 seconds=${4:-60}
 runner=()
 [ -n "${QUORVEL_E2E_RUNNER:-}" ] && runner=("$QUORVEL_E2E_RUNNER")
+# The stall probe must run natively: under Wine its sleeps would measure Wine as well.
+# A Windows checker is paired with the Linux build's checker in QUORVEL_E2E_PROBE where
+# there is one (scripts/windows-test.sh finds it); without it no stall is known.
+prober=$checker
+if [ "${#runner[@]}" -gt 0 ]; then
+  prober=${QUORVEL_E2E_PROBE:-}
+  [ -n "$prober" ] && [ ! -x "$prober" ] && prober=""
+fi
 # Tenths of a second the program may take to end after Esc: Wine tears down more.
 exit_tenths=10
 [ "${#runner[@]}" -gt 0 ] && exit_tenths=50
@@ -217,11 +225,11 @@ start_recorder() {
   echo "$recording_start" >"$1.start"
   : >"$1.stalls"
   probe=""
-  if [ "${#runner[@]}" -eq 0 ]; then
+  if [ -n "$prober" ]; then
     if chrt -f 20 true 2>/dev/null; then
-      chrt -f 20 "$checker" probe "$1.stalls" &
+      chrt -f 20 "$prober" probe "$1.stalls" &
     else
-      "$checker" probe "$1.stalls" &
+      "$prober" probe "$1.stalls" &
     fi
     probe=$!
     pids+=("$probe")
@@ -250,22 +258,12 @@ stop_recorder() {
   echo "$host_share" >"$recording.share"
 }
 
-# Runs the checker in mode $1 on the recording $2, with what was measured beside it
-# (the Windows checker under its runner judges the recording alone).
-# Under Wine a gap drags the track's checks down with it: Wine's sound driver plays on
-# after a gap with the lag grown by its length, so the readings stray from the lag and
-# the median error grows. There, a failed check whose faults include a gap counts as a
-# gap alone.
+# Runs the checker in mode $1 on the recording $2, with what was measured beside it (the
+# Windows checker runs under its runner and reads the same files).
 check() {
   local status
-  if [ "${#runner[@]}" -gt 0 ]; then
-    "${runner[@]}" "$checker" "$1" "$2" | tee "$2.check"
-    status=${PIPESTATUS[0]}
-    [ "$status" -eq 1 ] && grep -Eq '^FAIL [0-9]+ dropouts' "$2.check" && status=3
-  else
-    "$checker" "$1" "$2" "$(cat "$2.share")" "$2.stalls" "$(cat "$2.start")"
-    status=$?
-  fi
+  "${runner[@]}" "$checker" "$1" "$2" "$(cat "$2.share")" "$2.stalls" "$(cat "$2.start")"
+  status=$?
   [ "$status" -eq 3 ] && gap_only=1
   return "$status"
 }
@@ -285,9 +283,12 @@ start_sweep() {
 
 # Under Wine, where the test may (as root): the real-time class for the threads that
 # Windows itself would run as audio threads, which Wine runs as ordinary ones. That is
-# every thread of the program but the sweep's worker, which never sleeps (the one with
-# the most processor time by now), and the scenario's wineserver, through which every
-# wake-up of those threads passes. Only processes of the scenario's own prefix.
+# every thread of the program but two: the sweep's worker, which never sleeps (the one
+# with the most processor time by now), and the window's thread (the first, whose id is
+# the process's), which Windows runs at normal priority too: in the real-time class, its
+# drawing (the About box's, say) would take the processor from the worker on two cores.
+# And the scenario's wineserver, through which every wake-up of those threads passes.
+# Only processes of the scenario's own prefix.
 lift_wine_sound() {
   sleep 1
   local pid task busiest="" most=-1 ticks
@@ -302,9 +303,9 @@ lift_wine_sound() {
       [ "${ticks:-0}" -gt "$most" ] && { most=$ticks; busiest=${task##*/}; }
     done
     for task in /proc/"$pid"/task/*; do
-      [ "${task##*/}" = "$busiest" ] || chrt -f -p 4 "${task##*/}" >/dev/null 2>&1 || return 0
+      [ "${task##*/}" = "$busiest" ] || [ "${task##*/}" = "$pid" ] || chrt -f -p 4 "${task##*/}" >/dev/null 2>&1 || return 0
     done
-    echo "under Wine: every thread of the program but its worker runs in the real-time class"
+    echo "under Wine: every thread of the program but its worker and its window's runs in the real-time class"
   done
 }
 
