@@ -12,9 +12,11 @@
 //              from where it stopped
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
         const double frequency = kFrom + kSlope * std::fmod(schedule, kDuration);
         phase = std::fmod(phase + frequency / kRate, 1.0);
         const bool silent = (kind == "gap" || kind == "moved-gap") && tone >= kGapAt && tone < kGapAt + kGap;
-        const auto value = static_cast<int16_t>(silent ? 0.0 : std::lround(32700.0 * std::sin(2.0 * M_PI * phase)));
+        const auto value = static_cast<int16_t>(silent ? 0.0 : std::lround(32700.0 * std::sin(2.0 * std::numbers::pi * phase)));
         samples[2 * i] = samples[2 * i + 1] = value;
     }
     SF_INFO info{};
