@@ -49,6 +49,7 @@ prober=$checker
 if [ "${#runner[@]}" -gt 0 ]; then
   prober=${QUORVEL_E2E_PROBE:-}
   [ -n "$prober" ] && [ ! -x "$prober" ] && prober=""
+  [ -n "$prober" ] || echo "no native stall probe (QUORVEL_E2E_PROBE): no stall of the machine will be known"
 fi
 # Tenths of a second the program may take to end after Esc: Wine tears down more.
 exit_tenths=10
