@@ -284,12 +284,9 @@ start_sweep() {
 
 # Under Wine, where the test may (as root): the real-time class for the threads that
 # Windows itself would run as audio threads, which Wine runs as ordinary ones. That is
-# every thread of the program but two: the sweep's worker, which never sleeps (the one
-# with the most processor time by now), and the window's thread (the first, whose id is
-# the process's), which Windows runs at normal priority too: in the real-time class, its
-# drawing (the About box's, say) would take the processor from the worker on two cores.
-# And the scenario's wineserver, through which every wake-up of those threads passes.
-# Only processes of the scenario's own prefix.
+# every thread of the program but the sweep's worker, which never sleeps (the one with
+# the most processor time by now), and the scenario's wineserver, through which every
+# wake-up of those threads passes. Only processes of the scenario's own prefix.
 lift_wine_sound() {
   sleep 1
   local pid task busiest="" most=-1 ticks
@@ -304,9 +301,9 @@ lift_wine_sound() {
       [ "${ticks:-0}" -gt "$most" ] && { most=$ticks; busiest=${task##*/}; }
     done
     for task in /proc/"$pid"/task/*; do
-      [ "${task##*/}" = "$busiest" ] || [ "${task##*/}" = "$pid" ] || chrt -f -p 4 "${task##*/}" >/dev/null 2>&1 || return 0
+      [ "${task##*/}" = "$busiest" ] || chrt -f -p 4 "${task##*/}" >/dev/null 2>&1 || return 0
     done
-    echo "under Wine: every thread of the program but its worker and its window's runs in the real-time class"
+    echo "under Wine: every thread of the program but its worker runs in the real-time class"
   done
 }
 
