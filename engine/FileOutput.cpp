@@ -108,7 +108,12 @@ private:
                 next = now;
             }
             lock.lock();
-            m_wake.wait_until(lock, next, [this] { return m_stop; });
+            // A block that is due already is mixed at once, without a wait: a timed
+            // wait is a call into the system even when its time has passed, and one
+            // per block kept a late thread from ever catching up on a busy machine.
+            if (next > now) {
+                m_wake.wait_until(lock, next, [this] { return m_stop; });
+            }
         }
     }
 
