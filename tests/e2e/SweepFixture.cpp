@@ -7,9 +7,10 @@
 //   clean      the sweep as it should sound
 //   staircase  the heard rate holds for 120 ms from 13 s of the tone, then jumps on: a
 //              worker kept from the processor
-//   gap        17 ms of digital silence at 7 s; the lag after it is the lag before
-//   moved-gap  the same gap, after which the lag is 8 ms larger: a driver that plays on
-//              from where it stopped
+//   gap        17 ms of digital silence at 12.5 s; the lag after it is the lag before
+//   moved-gap  the same gap, after which the lag is 30 ms larger for 40 ms and then 8 ms
+//              larger: a driver that plays on from where it stopped, and then drops part
+//              of what it had queued
 #include <sndfile.h>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr double kLead = 0.5, kTone = 16.0, kLag = 0.005;
 constexpr double kFrom = 1.0, kSlope = (22000.0 - 1.0) / 10.0, kDuration = 10.0;
-constexpr double kGapAt = 7.0, kGap = 0.017, kGapMove = 0.008;
+constexpr double kGapAt = 12.5, kGap = 0.017, kGapMove = 0.008, kFirstMove = 0.030, kFirstMoveFor = 0.040;
 constexpr double kHeldAt = 13.0, kHeld = 0.120;
 
 }  // namespace
@@ -42,7 +43,9 @@ int main(int argc, char** argv) {
     for (size_t i = static_cast<size_t>(kLead * kRate); i < frames; ++i) {
         const double tone = static_cast<double>(i) / kRate - kLead;  // s of the tone
         double schedule = tone - kLag;                                 // s of schedule heard now
-        if (kind == "moved-gap" && tone >= kGapAt) schedule -= kGapMove;
+        if (kind == "moved-gap" && tone >= kGapAt) {
+            schedule -= tone < kGapAt + kGap + kFirstMoveFor ? kFirstMove : kGapMove;
+        }
         if (kind == "staircase" && tone >= kHeldAt && tone < kHeldAt + kHeld) schedule = kHeldAt - kLag;
         schedule = std::max(schedule, 0.0);
         const double frequency = kFrom + kSlope * std::fmod(schedule, kDuration);

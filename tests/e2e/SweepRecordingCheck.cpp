@@ -87,13 +87,16 @@ constexpr double kStallReach = 0.25;      // s: recording clock against wall clo
 // its lag moved: grown, or, when the driver drops what it had queued, shrunk again (by
 // 156 ms at once in one run on a busy host). Its recordings are judged by this checker
 // built for Windows, and there every silence of half a millisecond or more (which a
-// sine above 660 Hz never holds) starts a stretch with a lag of its own.
+// sine above 660 Hz never holds) starts a stretch with a lag of its own. The driver may
+// take a few blocks after the gap to settle on its new lag (30 ms in one run on two
+// busy cores): the readings within kSettle after such a silence are not judged.
 #if defined(_WIN32)
 constexpr bool kGapsMoveTheLag = true;
 #else
 constexpr bool kGapsMoveTheLag = false;
 #endif
 constexpr double kShortestSilence = 0.0005;  // s
+constexpr double kSettle = 0.1;             // s
 
 // The part of each cycle that is read: from 660 Hz (enough crossings in a window) to
 // 11 kHz (over four samples a period at 48 kHz), well away from the restart.
@@ -258,39 +261,46 @@ struct TrackContext {
 // jump that a stall of the machine explains is reported, not judged. Returns the lag of
 // the first stretch.
 double checkTrack(Figures& figures, const std::vector<Reading>& readings, const TrackContext& context) {
-    // Each reading's stretch: how many silences where the lag may move came before it.
+    // Each reading's stretch: how many silences where the lag may move came before it;
+    // and whether it comes while the lag settles after the latest of them.
     std::vector<size_t> stretchOf;
+    std::vector<bool> settling;
     size_t stretches = 1;
     for (const Reading& r : readings) {
         const double at = context.onset + r.time;
         const auto before = std::count_if(context.lagMovesAt.begin(), context.lagMovesAt.end(),
                                           [&](const Silence& s) { return s.to <= at; });
         stretchOf.push_back(static_cast<size_t>(before));
+        settling.push_back(before > 0 && at < context.lagMovesAt[static_cast<size_t>(before) - 1].to + kSettle);
         stretches = std::max(stretches, static_cast<size_t>(before) + 1);
     }
     std::vector<double> stretchLag(stretches, 0.0);
+    std::vector<size_t> judged(stretches, 0);
     for (size_t k = 0; k < stretches; ++k) {
         std::vector<double> lags;
         for (size_t i = 0; i < readings.size(); ++i) {
-            if (stretchOf[i] == k) lags.push_back(readings[i].lag);
+            if (stretchOf[i] == k && !settling[i]) lags.push_back(readings[i].lag);
         }
+        judged[k] = lags.size();
         stretchLag[k] = median(lags);
     }
     if (!context.lagMovesAt.empty()) {
         std::printf("     %zu silences where the lag may move; lag by stretch (ms):", context.lagMovesAt.size());
         for (size_t k = 0; k < stretches && k < 20; ++k) {
-            if (std::count(stretchOf.begin(), stretchOf.end(), k) > 0) std::printf(" %.2f", stretchLag[k] * 1000.0);
+            if (judged[k] > 0) std::printf(" %.2f", stretchLag[k] * 1000.0);
         }
-        std::printf("\n");
+        std::printf("; %zu readings within %.0f ms after one are not judged\n",
+                    static_cast<size_t>(std::count(settling.begin(), settling.end(), true)), kSettle * 1000.0);
     }
-    // The first stretch that holds a reading gives the lag from the onset.
+    // The first stretch that holds a judged reading gives the lag from the onset.
     size_t first = 0;
-    while (first + 1 < stretches && std::count(stretchOf.begin(), stretchOf.end(), first) == 0) ++first;
+    while (first + 1 < stretches && judged[first] == 0) ++first;
     const double lag = stretchLag[first];
 
     std::vector<double> errors;
     double worstStray = 0.0, worstStrayAt = 0.0, worstExplained = 0.0, explainedAt = 0.0;
     for (size_t i = 0; i < readings.size(); ++i) {
+        if (settling[i]) continue;
         const Reading& r = readings[i];
         const double stray = r.lag - stretchLag[stretchOf[i]];
         errors.push_back(std::fabs(stray) * kSlope);
@@ -309,6 +319,7 @@ double checkTrack(Figures& figures, const std::vector<Reading>& readings, const 
         for (size_t j = i + 1; j < readings.size() && j <= i + 3; ++j) {
             if (readings[j].cycle != readings[i].cycle || readings[j].time - readings[i].time > 4.5 * kWindow) break;
             if (stretchOf[j] != stretchOf[i]) break;  // the lag moved at a silence between them
+            if (settling[i] || settling[j]) continue;
             const double jump = readings[i].lag - readings[j].lag;
             const bool explained =
                 jump > kMaxJump && explainingStall(context.stalls, context.onset + readings[j].time, jump) != nullptr;

@@ -45,7 +45,7 @@ expect 1 staircase 0 13.50 13.55
 expect 1 staircase 0 3.50 3.62
 # A gap alone gives 3; a stall at the gap, or a busy host, excuses it.
 expect 3 gap 0
-expect 0 gap 0 7.50 7.51
+expect 0 gap 0 13.00 13.01
 expect 0 gap 5
 # A gap after which the lag moved: a fault of the track where the lag must stay put (the
 # Linux output), the gap alone where the driver plays on after it (Wine's).
