@@ -32,6 +32,9 @@ foreach(name QUORVEL_ABOUT_AUTHOR_NAME QUORVEL_ABOUT_MAILBOX QUORVEL_ABOUT_SITE 
 endforeach()
 
 set(quorvel_data_dir ${CMAKE_BINARY_DIR}/desktop-data)
+# Made here: without the dialog (QUORVEL_BUILD_UI=OFF) no configured file creates it
+# before the man page of quorvel-render is written into it.
+file(MAKE_DIRECTORY ${quorvel_data_dir})
 set(QUORVEL_METAINFO_MORE_BINARIES "")
 set(QUORVEL_MAN_SEE_ALSO "")
 if(TARGET quorvel-render)
