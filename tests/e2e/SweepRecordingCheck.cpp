@@ -204,12 +204,12 @@ std::vector<Stall> readStalls(const char* path, double recordingStart) {
     return stalls;
 }
 
-// A silence at [from, to) of the recording meets a stall when the two lie within
-// kStallReach of each other: the recorder's start and its own buffering put the
-// recording's clock that far from the wall clock at most.
-bool meetsStall(const std::vector<Stall>& stalls, double from, double to) {
+// A fault at [from, to) of the recording meets a stall of at least `lasting` seconds
+// when the two lie within kStallReach of each other: the recorder's start and its own
+// buffering put the recording's clock that far from the wall clock at most.
+bool meetsStall(const std::vector<Stall>& stalls, double from, double to, double lasting = 0.0) {
     return std::any_of(stalls.begin(), stalls.end(), [&](const Stall& s) {
-        return s.from - kStallReach < to && from < s.to + kStallReach;
+        return s.from - kStallReach < to && from < s.to + kStallReach && s.to - s.from >= lasting;
     });
 }
 
@@ -237,15 +237,12 @@ std::vector<Silence> findSilences(const std::vector<float>& left, const std::vec
     return silences;
 }
 
-// The stall of the machine that explains a fault of `size` seconds of schedule around
-// the recording's time `at`, if any: one within kStallReach of it that lasted at least
-// the fault less what the bound allows anyway. A worker whose processor the host takes
-// away publishes nothing for that long, and the heard rate holds meanwhile.
-const Stall* explainingStall(const std::vector<Stall>& stalls, double at, double size) {
-    for (const Stall& s : stalls) {
-        if (s.from - kStallReach < at && at < s.to + kStallReach && s.to - s.from >= size - kMaxJump) return &s;
-    }
-    return nullptr;
+// Whether a stall of the machine explains a fault of `size` seconds of schedule at the
+// recording's time `at`: one that meets it and lasted at least the fault less what the
+// bound allows anyway. A worker whose processor the host takes away publishes nothing
+// for that long, and the heard rate holds meanwhile.
+bool stallExplains(const std::vector<Stall>& stalls, double at, double size) {
+    return meetsStall(stalls, at, at, size - kMaxJump);
 }
 
 // What the track is judged against besides its readings.
@@ -305,7 +302,7 @@ double checkTrack(Figures& figures, const std::vector<Reading>& readings, const 
         const double stray = r.lag - stretchLag[stretchOf[i]];
         errors.push_back(std::fabs(stray) * kSlope);
         const bool explained = std::fabs(stray) > kMaxJump &&
-                               explainingStall(context.stalls, context.onset + r.time, std::fabs(stray)) != nullptr;
+                               stallExplains(context.stalls, context.onset + r.time, std::fabs(stray));
         double& worst = explained ? worstExplained : worstStray;
         if (std::fabs(stray) > std::fabs(worst)) {
             worst = stray;
@@ -322,7 +319,7 @@ double checkTrack(Figures& figures, const std::vector<Reading>& readings, const 
             if (settling[i] || settling[j]) continue;
             const double jump = readings[i].lag - readings[j].lag;
             const bool explained =
-                jump > kMaxJump && explainingStall(context.stalls, context.onset + readings[j].time, jump) != nullptr;
+                jump > kMaxJump && stallExplains(context.stalls, context.onset + readings[j].time, jump);
             if (explained && jump > worstJumpExplained) {
                 worstJumpExplained = jump;
                 jumpExplainedAt = readings[j].time;

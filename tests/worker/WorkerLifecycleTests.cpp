@@ -135,10 +135,7 @@ TEST_F(WorkerTest, ConstantModeHoldsTheStartFrequencyUntilDeleted) {
     const std::optional<double> onset = firstSoundTime(left, kMixRate, 1e-3f);
     const std::optional<double> end = lastSoundTime(left, kMixRate, 1e-3f);
     ASSERT_TRUE(onset && end);
-    // The writer keeps to real time only as well as the machine lets it: under Wine on
-    // two busy cores it wrote 0.14 s of the 0.3 s. The tone must have lasted well past
-    // the readings' margins.
-    EXPECT_GT(*end - *onset, 0.1);
+    EXPECT_GT(*end - *onset, 0.29);
     // Away from the first blocks (which glide from the oscillator's previous rate)
     // and from the pause ramp at the end, the tone is steady.
     const auto reading = frequencyBetween(risingZeroCrossings(left), kMixRate, *onset + 0.02, *end - 0.02);
