@@ -80,7 +80,9 @@ if(TARGET quorvel-render)
         ${QUORVEL_HELP2MAN} --no-info --no-discard-stderr --locale=C.UTF-8
         --name "write test tones and sweeps to sound files"
         --output ${quorvel_data_dir}/quorvel-render.1 $<TARGET_FILE:quorvel-render>
-      DEPENDS quorvel-render
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${quorvel_data_dir}/quorvel-render.1
+        -P ${CMAKE_CURRENT_LIST_DIR}/man/examples-line-by-line.cmake
+      DEPENDS quorvel-render ${CMAKE_CURRENT_LIST_DIR}/man/examples-line-by-line.cmake
       COMMENT "Writing the man page of quorvel-render from its --help")
     list(APPEND quorvel_man_pages ${quorvel_data_dir}/quorvel-render.1)
   else()

@@ -50,6 +50,13 @@ for name in quorvel quorvel-render; do
   grep -q '???' "$work/$name.txt" && fail "the man page of $name has text lost to question marks"
   grep -Eq "^ +$name - " "$work/$name.txt" || fail "the man page of $name does not name it"
 done
+# quorvel-render's page: each example of its --help on a line of its own.
+if [ -f "$work/quorvel-render.txt" ]; then
+  wanted=$("$prefix/bin/quorvel-render" --help | sed -n '/^Examples:/,$p' | grep -Ec '^ +quorvel-render ')
+  shown=$(sed -n '/^EXAMPLES/,/^[A-Z]/p' "$work/quorvel-render.txt" | grep -Ec '^ +quorvel-render ')
+  [ "$wanted" -gt 0 ] && [ "$shown" -eq "$wanted" ] ||
+    fail "the man page of quorvel-render starts $shown lines with an example of the $wanted in its --help"
+fi
 
 # --- the desktop entry ---------------------------------------------------------------
 if [ -f "$desktop" ]; then
