@@ -170,32 +170,41 @@ RunResult renderOnATerminal(const std::vector<std::string>& args) {
     return runRender(args, {"bash", "-c", "exec script -qfec \"$0 $*\" /dev/null"});
 }
 
+// The same, for a render that would take far longer than the bar's first second on any
+// machine: `timeout` interrupts it after three seconds, so the bar has had its time to
+// show whatever the machine's speed.
+RunResult interruptedOnATerminal(const std::vector<std::string>& args) {
+    return runRender(args, {"bash", "-c", "exec script -qfec \"timeout --preserve-status -s INT 3 $0 $*\" /dev/null"});
+}
+
 TEST(RenderProgressBar, ATerminalSeesItOnALongRenderUnlessQuiet) {
-    if (system("command -v script >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "script (util-linux) is not installed";
+    if (system("command -v script >/dev/null 2>&1") != 0 || system("command -v timeout >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script (util-linux) or timeout (coreutils) is not installed";
     }
     ScratchDir dir;
-    // Long enough to take more than a second on any machine.
-    const std::vector<std::string> job = {"--waveform", "square", "--mode", "constant", "--length", "1200",
+    // Ten hours of tone: no machine writes that in three seconds.
+    const std::vector<std::string> job = {"--waveform", "square", "--mode", "constant", "--length", "36000",
                                           "--format", "s16", dir.file("long.wav")};
-    const RunResult shown = renderOnATerminal(job);
-    EXPECT_EQ(shown.exitCode, 0) << shown.stdOut << shown.stdErr;
+    const RunResult shown = interruptedOnATerminal(job);
+    EXPECT_EQ(shown.exitCode, 130) << shown.stdOut << shown.stdErr;
     EXPECT_NE(shown.stdOut.find("x real time"), std::string::npos) << shown.stdOut.substr(0, 400);
-    EXPECT_NE(shown.stdOut.find("100%"), std::string::npos);
     std::vector<std::string> quietJob = job;
     quietJob.insert(quietJob.begin(), "--quiet");
-    const RunResult quiet = renderOnATerminal(quietJob);
-    EXPECT_EQ(quiet.exitCode, 0);
+    const RunResult quiet = interruptedOnATerminal(quietJob);
+    EXPECT_EQ(quiet.exitCode, 130);
     EXPECT_EQ(quiet.stdOut.find("real time"), std::string::npos) << quiet.stdOut.substr(0, 400);
     // A short render finishes before the bar would appear.
     const RunResult quick = renderOnATerminal({"--length", "1", dir.file("short.wav")});
     EXPECT_EQ(quick.exitCode, 0);
     EXPECT_EQ(quick.stdOut.find("real time"), std::string::npos);
-    // Not a terminal: nothing, even on a long render.
-    const RunResult piped = runRender(
-        {"--waveform", "square", "--mode", "constant", "--length", "1200", "--format", "s16", dir.file("p.wav")});
-    EXPECT_EQ(piped.exitCode, 0);
-    EXPECT_EQ(piped.stdErr, "");
+    // Not a terminal: no bar, even on a long render.
+    const RunResult piped = runRender(job, {"timeout", "--preserve-status", "-s", "INT", "3"});
+    EXPECT_EQ(piped.exitCode, 130);
+    EXPECT_EQ(piped.stdErr.find("real time"), std::string::npos) << piped.stdErr;
+    EXPECT_EQ(piped.stdErr.find('\r'), std::string::npos) << piped.stdErr;
+    const RunResult pipedQuick = runRender({"--length", "1", dir.file("p.wav")});
+    EXPECT_EQ(pipedQuick.exitCode, 0);
+    EXPECT_EQ(pipedQuick.stdErr, "");
 }
 
 #endif  // !_WIN32
