@@ -14,6 +14,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
 #include "res/ResourceIds.h"
 #include "ui/AppIcon.h"
 #include "ui/NaturalSize.h"
@@ -253,6 +260,46 @@ void pressDefaultOnEnterInLists(wxDialog& dialog) {
 #endif
 
 }  // namespace
+
+wxWindow* focusedControl(const wxWindow& dialog) {
+#ifdef __WXGTK__
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&dialog));
+    auto* window = top ? static_cast<GtkWidget*>(top->GetHandle()) : nullptr;
+    if (!window || !GTK_IS_WINDOW(window)) return nullptr;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (!focus || !gtk_widget_has_focus(focus)) return nullptr;
+    for (wxWindow* child : dialog.GetChildren()) {
+        auto* widget = static_cast<GtkWidget*>(child->GetHandle());
+        if (widget && (focus == widget || gtk_widget_is_ancestor(focus, widget))) return child;
+    }
+    return nullptr;
+#else
+    // Elsewhere the focused window is found from its native handle upwards: the edit
+    // of an editable list reports the list.
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus->GetParent() != &dialog) {
+        if (focus->IsTopLevel()) return nullptr;
+        focus = focus->GetParent();
+    }
+    return focus;
+#endif
+}
+
+bool listIsOpen(const wxWindow& list) {
+    if (!dynamic_cast<const wxChoice*>(&list) && !dynamic_cast<const wxComboBox*>(&list))
+        return false;
+#if defined(__WXGTK__)
+    auto* widget = static_cast<GtkWidget*>(list.GetHandle());
+    if (!widget || !GTK_IS_COMBO_BOX(widget)) return false;
+    gboolean shown = FALSE;
+    g_object_get(widget, "popup-shown", &shown, nullptr);
+    return shown != FALSE;
+#elif defined(__WXMSW__)
+    return ::SendMessageW(static_cast<HWND>(list.GetHandle()), CB_GETDROPPEDSTATE, 0, 0) != 0;
+#else
+    return false;
+#endif
+}
 
 int windowIdOf(int templateId) { return templateId == -1 ? wxID_ANY : templateId; }
 

@@ -70,6 +70,14 @@ int templatePixels(const wxWindow& dialog, int pixels);
 // is none or the id is -1.
 wxWindow* findControl(const wxWindow& dialog, int templateId);
 
+// The child of `dialog` that holds the keyboard focus, also when the toolkit gives the
+// focus to a part of it (GTK focuses the arrow button of a drop-down list, and
+// wxWindow::FindFocus then reports no window at all); null when no child holds it.
+wxWindow* focusedControl(const wxWindow& dialog);
+
+// Whether `list`, a drop-down list or an editable list, shows its list now.
+bool listIsOpen(const wxWindow& list);
+
 // findControl cast to the control's class; null when missing or of another class.
 template <class Control>
 Control* findControlAs(const wxWindow& dialog, int templateId) {
