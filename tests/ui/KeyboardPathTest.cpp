@@ -289,10 +289,13 @@ TEST_F(KeyboardPathTest, ArrowsMoveBetweenTheRadioButtons) {
     auto& byFreq = control<wxRadioButton>(res::IDC_STEP_BY_FREQ);
     clickAt(byTime, 0.1, 0.5);
     ASSERT_TRUE(pumpUntil([&] { return focusId() == res::IDC_STEP_BY_TIME; }));
-    const std::pair<int, int> moves[] = {{WXK_DOWN, res::IDC_STEP_BY_FREQ},
-                                         {WXK_UP, res::IDC_STEP_BY_TIME},
-                                         {WXK_RIGHT, res::IDC_STEP_BY_FREQ},
-                                         {WXK_LEFT, res::IDC_STEP_BY_TIME}};
+    // Down and Right go to the next button, Up and Left to the previous one, round the
+    // group's ends; the button moved to is selected.
+    const std::pair<int, int> moves[] = {
+        {WXK_DOWN, res::IDC_STEP_BY_FREQ}, {WXK_DOWN, res::IDC_STEP_BY_TIME},
+        {WXK_UP, res::IDC_STEP_BY_FREQ},   {WXK_UP, res::IDC_STEP_BY_TIME},
+        {WXK_RIGHT, res::IDC_STEP_BY_FREQ}, {WXK_RIGHT, res::IDC_STEP_BY_TIME},
+        {WXK_LEFT, res::IDC_STEP_BY_FREQ},  {WXK_LEFT, res::IDC_STEP_BY_TIME}};
     for (const auto& [key, target] : moves) {
         SCOPED_TRACE(key);
         pressKey(key);
@@ -300,6 +303,7 @@ TEST_F(KeyboardPathTest, ArrowsMoveBetweenTheRadioButtons) {
         EXPECT_EQ(byFreq.GetValue(), target == res::IDC_STEP_BY_FREQ);
         EXPECT_EQ(byTime.GetValue(), target == res::IDC_STEP_BY_TIME);
     }
+    EXPECT_FALSE(m_dialog->running());
 }
 
 TEST_F(KeyboardPathTest, EscOnAnOpenListClosesOnlyTheList) {
