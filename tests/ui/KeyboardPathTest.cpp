@@ -118,9 +118,12 @@ protected:
         for (int i = 0; i < 40 && focusId() != id; ++i) pressTab(backwards);
         return focusId() == id;
     }
+    // Every Tab moves the focus: waits for it to leave its control (a little while, on a
+    // loaded machine), so that no press overtakes the last one.
     void pressTab(bool backwards = false) {
+        const int before = focusId();
         pressKey(WXK_TAB, backwards ? wxMOD_SHIFT : wxMOD_NONE);
-        pumpFor(20ms);
+        pumpUntil([&] { return focusId() != before; }, 1s);
     }
 
     // A left click at a point of `window`, given as fractions of its width and height.
