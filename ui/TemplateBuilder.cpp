@@ -14,6 +14,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
 #include "res/ResourceIds.h"
 #include "ui/AppIcon.h"
 #include "ui/NaturalSize.h"
@@ -106,6 +113,36 @@ int iconPixels(const wxRect& rect) {
     return side >= 48 ? 48 : side >= 32 ? 32 : 16;
 }
 
+#ifdef __WXGTK__
+// GTK gives a drop-down list's focus to its arrow button, and an editable list's to
+// its entry and then, at the next Tab, to its arrow button. As on Windows, an editable
+// list is one Tab stop: its arrow only opens the list, and a click on it puts the focus
+// into the entry, as a click on the entry does.
+void gatherToggleButtons(GtkWidget* widget, gpointer found) {
+    if (GTK_IS_TOGGLE_BUTTON(widget))
+        static_cast<std::vector<GtkWidget*>*>(found)->push_back(widget);
+    else if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), gatherToggleButtons, found);
+}
+
+void focusEntryWhenOpened(GObject* combo, GParamSpec*, gpointer) {
+    gboolean shown = FALSE;
+    g_object_get(combo, "popup-shown", &shown, nullptr);
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
+    if (shown && entry && !gtk_widget_has_focus(entry)) gtk_widget_grab_focus(entry);
+}
+
+void makeOneTabStop(wxComboBox& list) {
+    auto* combo = static_cast<GtkWidget*>(list.GetHandle());
+    if (!combo || !GTK_IS_COMBO_BOX(combo)) return;
+    std::vector<GtkWidget*> buttons;
+    gtk_container_forall(GTK_CONTAINER(combo), gatherToggleButtons, &buttons);
+    for (GtkWidget* button : buttons) gtk_widget_set_can_focus(button, FALSE);
+    g_signal_connect(combo, "notify::popup-shown", G_CALLBACK(focusEntryWhenOpened), nullptr);
+}
+
+#endif
+
 wxWindow* makeLabel(wxDialog& dialog, int id, const wxString& text, const wxRect& rect,
                     long align, bool prefix) {
     auto* label = new wxStaticText(&dialog, id, wxString(), rect.GetPosition(),
@@ -151,10 +188,15 @@ wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control, con
         case ControlKind::List:
             // Never sorted: items keep the order in which they are added.
             return new wxChoice(&dialog, id, pos, size);
-        case ControlKind::EditableList:
+        case ControlKind::EditableList: {
             // A wxComboBox never adds typed text to its list.
-            return new wxComboBox(&dialog, id, wxString(), pos, size, 0, nullptr,
-                                  wxCB_DROPDOWN);
+            auto* list = new wxComboBox(&dialog, id, wxString(), pos, size, 0, nullptr,
+                                        wxCB_DROPDOWN);
+#ifdef __WXGTK__
+            makeOneTabStop(*list);
+#endif
+            return list;
+        }
         case ControlKind::Edit:
             return new wxTextCtrl(&dialog, id, text, pos, size, wxTE_LEFT);
         case ControlKind::CheckBox:
@@ -226,19 +268,29 @@ int rowControlOf(const res::DialogTemplate& tpl, size_t labelIndex) {
     return best;
 }
 
-#ifndef __WXMSW__
-// Enter on a closed drop-down list presses the default button, as Windows' dialog
-// manager does; GTK would open the list instead. An open list has the keyboard to
-// itself, so the hook never sees the Enter that picks an item.
-void pressDefaultOnEnterInLists(wxDialog& dialog) {
+#ifdef __WXGTK__
+// The radio button after (or before) `from` in its group, round from the last to the
+// first; null when the group has no other.
+wxRadioButton* neighbourInGroup(wxRadioButton& from, bool forward) {
+    wxRadioButton* next = forward ? from.GetNextInGroup() : from.GetPreviousInGroup();
+    if (!next) next = forward ? from.GetFirstInGroup() : from.GetLastInGroup();
+    return next != &from ? next : nullptr;
+}
+
+// The keys that the dialog manager of Windows gives a meaning GTK does not:
+// - Enter presses the default button when the focus is on a drop-down list whose list
+//   is closed (GTK would open it), wherever that focus came from. An open list has the
+//   keyboard to itself, so the Enter that picks an item never comes here.
+// - Each arrow key moves to the next or previous radio button of the group, round from
+//   its end, and selects it (GTK moves by the buttons' places on the screen, so that
+//   the side arrows do nothing in a column of buttons).
+void keepWindowsDialogKeys(wxDialog& dialog) {
     dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        wxWindow* focus = wxWindow::FindFocus();
+        wxWindow* focus = event.GetModifiers() == wxMOD_NONE ? focusedControl(dialog) : nullptr;
         const bool closedList = dynamic_cast<wxChoice*>(focus) != nullptr &&
-                                dynamic_cast<wxComboBox*>(focus) == nullptr &&
-                                focus->GetParent() == &dialog;
-        if (closedList && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) &&
-            event.GetModifiers() == wxMOD_NONE) {
+                                dynamic_cast<wxComboBox*>(focus) == nullptr && !listIsOpen(*focus);
+        if (closedList && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
             auto* button = dynamic_cast<wxButton*>(dialog.GetDefaultItem());
             if (button && button->IsEnabled()) {
                 wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -247,12 +299,68 @@ void pressDefaultOnEnterInLists(wxDialog& dialog) {
                 return;
             }
         }
+        auto* radio = dynamic_cast<wxRadioButton*>(focus);
+        const bool forward = key == WXK_DOWN || key == WXK_RIGHT;
+        const bool backward = key == WXK_UP || key == WXK_LEFT;
+        if (radio && (forward || backward)) {
+            if (wxRadioButton* next = neighbourInGroup(*radio, forward)) {
+                next->SetFocus();
+                if (!next->GetValue()) {
+                    next->SetValue(true);
+                    wxCommandEvent picked(wxEVT_RADIOBUTTON, next->GetId());
+                    picked.SetEventObject(next);
+                    picked.SetInt(1);
+                    next->GetEventHandler()->ProcessEvent(picked);
+                }
+            }
+            return;
+        }
         event.Skip();
     });
 }
 #endif
 
 }  // namespace
+
+wxWindow* focusedControl(const wxWindow& dialog) {
+#ifdef __WXGTK__
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&dialog));
+    auto* window = top ? static_cast<GtkWidget*>(top->GetHandle()) : nullptr;
+    if (!window || !GTK_IS_WINDOW(window)) return nullptr;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (!focus || !gtk_widget_has_focus(focus)) return nullptr;
+    for (wxWindow* child : dialog.GetChildren()) {
+        auto* widget = static_cast<GtkWidget*>(child->GetHandle());
+        if (widget && (focus == widget || gtk_widget_is_ancestor(focus, widget))) return child;
+    }
+    return nullptr;
+#else
+    // Elsewhere the focused window is found from its native handle upwards: the edit
+    // of an editable list reports the list.
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus->GetParent() != &dialog) {
+        if (focus->IsTopLevel()) return nullptr;
+        focus = focus->GetParent();
+    }
+    return focus;
+#endif
+}
+
+bool listIsOpen(const wxWindow& list) {
+    if (!dynamic_cast<const wxChoice*>(&list) && !dynamic_cast<const wxComboBox*>(&list))
+        return false;
+#if defined(__WXGTK__)
+    auto* widget = static_cast<GtkWidget*>(list.GetHandle());
+    if (!widget || !GTK_IS_COMBO_BOX(widget)) return false;
+    gboolean shown = FALSE;
+    g_object_get(widget, "popup-shown", &shown, nullptr);
+    return shown != FALSE;
+#elif defined(__WXMSW__)
+    return ::SendMessageW(static_cast<HWND>(list.GetHandle()), CB_GETDROPPEDSTATE, 0, 0) != 0;
+#else
+    return false;
+#endif
+}
 
 int windowIdOf(int templateId) { return templateId == -1 ? wxID_ANY : templateId; }
 
@@ -291,10 +399,8 @@ std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTe
         if (control.id == res::ID_OK) dialog.SetAffirmativeId(res::ID_OK);
         if (control.id == res::ID_CANCEL) dialog.SetEscapeId(res::ID_CANCEL);
     }
-#ifndef __WXMSW__
-    if (std::any_of(tpl.controls.begin(), tpl.controls.end(),
-                    [](const res::ControlTemplate& control) { return control.kind == ControlKind::List; }))
-        pressDefaultOnEnterInLists(dialog);
+#ifdef __WXGTK__
+    keepWindowsDialogKeys(dialog);
 #endif
     layoutDialogControls(dialog, tpl, controls);
     return controls;

@@ -18,8 +18,14 @@
 // A label on the row of a taller control (a list, an edit, a check box or a radio
 // button) is centred vertically on that control, and so is a check box or radio button
 // on the row of a list or an edit. Controls are created in template
-// order, which makes it the tab order. Outside Windows, whose dialog manager does it
-// itself, Enter on a closed drop-down list presses the default button.
+// order, which makes it the tab order.
+//
+// Keys: on GTK the builder gives the dialog the keys of Windows' dialog manager, which
+// does all of this itself on Windows. Enter (or the keypad's Enter) on a drop-down list
+// whose list is closed presses the default button, wherever the focus came from (GTK
+// puts it on the list's arrow button, which wxWindow::FindFocus does not report); an
+// editable list is one Tab stop, its entry, and a click on its arrow puts the focus
+// there; every arrow key moves round the group of radio buttons and selects the button.
 #pragma once
 
 #include <functional>
@@ -69,6 +75,14 @@ int templatePixels(const wxWindow& dialog, int pixels);
 // The control with template id `templateId` among `dialog`'s children; null when there
 // is none or the id is -1.
 wxWindow* findControl(const wxWindow& dialog, int templateId);
+
+// The child of `dialog` that holds the keyboard focus, also when the toolkit gives the
+// focus to a part of it (GTK focuses the arrow button of a drop-down list, and
+// wxWindow::FindFocus then reports no window at all); null when no child holds it.
+wxWindow* focusedControl(const wxWindow& dialog);
+
+// Whether `list`, a drop-down list or an editable list, shows its list now.
+bool listIsOpen(const wxWindow& list);
 
 // findControl cast to the control's class; null when missing or of another class.
 template <class Control>
