@@ -160,6 +160,15 @@ wxWindow* makeIcon(wxDialog& dialog, int id, const wxRect& rect) {
                               rect.GetSize());
 }
 
+// A radio button of the template is no tab stop: Tab passes it by, as a dialog's Tab
+// passes a radio button that lacks WS_TABSTOP. A click reaches it, and the arrow keys then
+// move round its group.
+class TemplateRadioButton final : public wxRadioButton {
+public:
+    using wxRadioButton::wxRadioButton;
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
 wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control, const wxRect& rect,
                       bool startRadioGroup) {
     const int id = windowIdOf(control.id);
@@ -205,8 +214,8 @@ wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control, con
             // GTK cannot centre a check box's text; the box stays where it is.
             return new wxCheckBox(&dialog, id, text, pos, size);
         case ControlKind::Radio:
-            return new wxRadioButton(&dialog, id, text, pos, size,
-                                     startRadioGroup ? wxRB_GROUP : 0);
+            return new TemplateRadioButton(&dialog, id, text, pos, size,
+                                           startRadioGroup ? wxRB_GROUP : 0);
         case ControlKind::GroupBox:
             // Its contents are siblings, not children, as in the template.
             return new wxStaticBox(&dialog, id, text, pos, size);

@@ -101,14 +101,12 @@ protected:
     }
     int focusId() const { return focusIdIn(*m_dialog); }
 
-    // The tab stops in template order as the dialog stands: the buttons, lists, edits
-    // and check boxes, and of a group of radio buttons the selected one.
+    // The tab stops in template order: the buttons, lists, edits and check boxes. The
+    // radio buttons are none; a click reaches them.
     std::vector<int> expectedTabStops() {
         std::vector<int> stops;
         for (const auto& entry : res::toneDialogTemplate().controls) {
             if (isTabStopKind(entry.kind)) stops.push_back(entry.id);
-            if (entry.kind == ControlKind::Radio && control<wxRadioButton>(entry.id).GetValue())
-                stops.push_back(entry.id);
         }
         return stops;
     }
