@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -129,7 +130,11 @@ std::optional<std::string> unknownOption(const std::vector<std::string>& args, C
         const std::string name = isLong ? arg.substr(0, equals) : arg.substr(0, 2);
         const int known = find(name);
         if (known < 0) {
-            const std::string near = nearestName(name, names);
+            // Only long names are suggested: a single letter is near every other.
+            std::vector<std::string> longNames;
+            std::copy_if(names.begin(), names.end(), std::back_inserter(longNames),
+                         [](const std::string& n) { return n.rfind("--", 0) == 0; });
+            const std::string near = isLong ? nearestName(name, longNames) : std::string();
             return name + ": no such option" + (near.empty() ? "" : "; did you mean " + near + "?");
         }
         if (isLong && equals == std::string::npos && takesValue[static_cast<std::size_t>(known)]) {
