@@ -362,6 +362,9 @@ FMOD_RESULT FMOD::System::getSoftwareFormat(int* sampleRate) { return FMOD_Syste
 FMOD_RESULT FMOD::System::setDSPBufferSize(unsigned int blockFrames, int blockCount) {
     return FMOD_System_SetDSPBufferSize(this, blockFrames, blockCount);
 }
+FMOD_RESULT FMOD::System::setFileCues(const unsigned long long* frames, int count) {
+    return FMOD_System_SetFileCues(this, frames, count);
+}
 FMOD_RESULT FMOD::System::setFileFormat(FMOD_SOUND_FORMAT format, unsigned long long maxFrames) {
     return FMOD_System_SetFileFormat(this, format, maxFrames);
 }
