@@ -176,7 +176,7 @@ TEST(RenderProgressBar, ATerminalSeesItOnALongRenderUnlessQuiet) {
     }
     ScratchDir dir;
     // Long enough to take more than a second on any machine.
-    const std::vector<std::string> job = {"--waveform", "square", "--mode", "constant", "--length", "1200",
+    const std::vector<std::string> job = {"--waveform", "square", "--mode", "constant", "--length", "3000",
                                           "--format", "s16", dir.file("long.wav")};
     const RunResult shown = renderOnATerminal(job);
     EXPECT_EQ(shown.exitCode, 0) << shown.stdOut << shown.stdErr;
@@ -193,7 +193,7 @@ TEST(RenderProgressBar, ATerminalSeesItOnALongRenderUnlessQuiet) {
     EXPECT_EQ(quick.stdOut.find("real time"), std::string::npos);
     // Not a terminal: nothing, even on a long render.
     const RunResult piped = runRender(
-        {"--waveform", "square", "--mode", "constant", "--length", "1200", "--format", "s16", dir.file("p.wav")});
+        {"--waveform", "square", "--mode", "constant", "--length", "3000", "--format", "s16", dir.file("p.wav")});
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.stdErr, "");
 }
