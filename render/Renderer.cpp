@@ -229,7 +229,8 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
     // a render that fails writes nothing there.
     const std::string target =
         job.toStdout ? (fs::temp_directory_path() / "quorvel-render-stdout.wav").string() : job.output;
-    const std::string shown = job.toStdout ? std::string("standard output") : "'" + target + "'";
+    const std::string shown =
+        job.toStdout ? "the file for standard output in '" + fs::path(target).parent_path().string() + "'" : "'" + target + "'";
     const std::string temporary = temporaryPathFor(target);
 
     // The marks of the labels and the cue points, and the steps that a gap follows.
