@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -176,7 +177,8 @@ TEST(RenderGap, TheFirstMsOfEachLaterStepAreSilentBetweenFades) {
     // No click anywhere: no step between samples beyond the highest tone's slope and a ramp step.
     double jump = 0.0;
     for (std::size_t i = 1; i < x.size(); ++i) jump = std::max(jump, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
-    EXPECT_LT(jump, 0.9 * 2.0 * M_PI * 2500.0 / rate + 0.9 / ramp);
+    const double pi = std::acos(-1.0);
+    EXPECT_LT(jump, 0.9 * 2.0 * pi * 2500.0 / rate + 0.9 / ramp);
 }
 
 // left and right silence the other channel; inverted makes the right channel exactly
