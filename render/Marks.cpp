@@ -10,7 +10,8 @@ namespace quorvel::render {
 bool hasSteps(std::int32_t mode) noexcept { return mode == static_cast<std::int32_t>(SweepMode::Stepped); }
 
 double nominalStepSeconds(const SweepSettings& s) noexcept {
-    if (s.stepByTime != 0) {
+    // Only the stepped mode has steps of equal frequency; any other staircase steps by time.
+    if (s.stepByTime != 0 || s.mode != static_cast<std::int32_t>(SweepMode::Stepped)) {
         return std::fabs(static_cast<double>(s.stepTime));
     }
     // As the schedule finds it: rounded to float.

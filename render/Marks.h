@@ -41,8 +41,8 @@ struct WalkFrame {
 // separate. A new staircase mode is added here.
 bool hasSteps(std::int32_t mode) noexcept;
 
-// The step time of a staircase's settings, s: the step time, or for steps of equal
-// frequency the time that one step of that height takes. Not negative.
+// The step time of a staircase's settings, s: the step time, or for the stepped mode's
+// steps of equal frequency the time that one step of that height takes. Not negative.
 double nominalStepSeconds(const SweepSettings& settings) noexcept;
 
 // The engine's fade in blocks (rounded up), and the fewest gap blocks that fit a fade

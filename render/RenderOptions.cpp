@@ -228,7 +228,9 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         "Examples:\n"
         "  quorvel-render --no-cyclic --from 20 --to 20000 --duration 10 --rate 48000 --format s24 sweep.wav\n"
         "  quorvel-render --mode constant --from 1000 --level 10 --length 30 --format s16 cal-1k-20dBFS.wav\n"
-        "  quorvel-render --mode stepped --step-freq 500 --from 500 --to 8500 --duration 16 --no-cyclic --format s16 steps.flac");
+        "  quorvel-render --mode stepped --step-freq 500 --from 500 --to 8500 --duration 16 --no-cyclic --format s16 steps.flac\n"
+        "  quorvel-render --mode stepped --from 100 --to 1100 --duration 10 --step-time 1000 --no-cyclic --gap 100 --labels steps.txt steps.wav\n"
+        "  quorvel-render --mode constant --from 440 --length 5 --format s16 - | aplay");
 
     app.add_option("OUTPUT", output,
                    "The file to write: .wav (RF64 past 4 GiB) or .flac; - writes WAV to standard output "

@@ -126,12 +126,15 @@ TEST(RenderLabelsFile, AConstantToneAndASweepWithDipsAreLabelledToo) {
     EXPECT_EQ(readCues(dir.file("c.wav")), std::vector<std::uint32_t>{0});
 
     renderOk({"--from", "100", "--to", "2100", "--duration", "2", "--no-cyclic", "--dips", "--dip-spacing", "500",
-              "--dip-width", "100", "--rate", "48000", "--labels", dir.file("d.txt"), dir.file("d.flac")});
+              "--dip-width", "100", "--rate", "48000", "--labels", dir.file("d.txt"), dir.file("d.wav")});
     const std::vector<Label> sweep = readLabels(dir.file("d.txt"));
     std::vector<std::string> texts;
     for (const Label& l : sweep) texts.push_back(l.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"sweep 100 Hz to 2100 Hz", "dip 500 Hz", "dip 1000 Hz", "dip 1500 Hz", "dip 2000 Hz"}));
     ASSERT_EQ(sweep.size(), 5u);
+    std::vector<std::uint32_t> starts;
+    for (const Label& l : sweep) starts.push_back(static_cast<std::uint32_t>(std::lround(l.start * 48000)));
+    EXPECT_EQ(readCues(dir.file("d.wav")), starts);
     // The dip from 450 to 550 Hz: 0.35 .. 0.45 s, to the block.
     EXPECT_NEAR(sweep[1].start, 0.35, 64 / 48000.0);
     EXPECT_NEAR(sweep[1].end, 0.45, 64 / 48000.0);
