@@ -55,6 +55,11 @@ bool openAudioEngine(AudioEngineMembers& engine, MessageSink& sink, const AudioO
             engine.m_result = FMOD_System_SetFileFormat(engine.m_system, choice.fileFormat, choice.fileFrames);
             checkAudioResult(engine.m_result, sink);
         }
+        if (!choice.fileCues.empty()) {
+            engine.m_result = FMOD_System_SetFileCues(engine.m_system, choice.fileCues.data(),
+                                                      static_cast<int>(choice.fileCues.size()));
+            checkAudioResult(engine.m_result, sink);
+        }
 
         engine.m_result = FMOD_System_GetVersion(engine.m_system, &engine.m_engineVersion);
         checkAudioResult(engine.m_result, sink);

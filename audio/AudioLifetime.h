@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "audio/AudioEngineMembers.h"
 #include "audio/MessageSink.h"
@@ -35,6 +36,8 @@ struct AudioOutputChoice {
     // through setFileFormat, applied only when one differs from its default.
     FMOD_SOUND_FORMAT fileFormat = FMOD_SOUND_FORMAT_PCMFLOAT;
     unsigned long long fileFrames = 0;
+    // The WAV file's cue points (frames), through setFileCues when there are any.
+    std::vector<unsigned long long> fileCues{};
 };
 
 // The version box's text: "Error!  You are using an old version of FMOD %08x.  This

@@ -101,6 +101,11 @@ public:
     // container: ".flac" FLAC (integer formats only; init fails with float), anything
     // else WAV, which becomes RF64 once it passes 4 GiB.
     FMOD_RESULT setFileFormat(FMOD_SOUND_FORMAT format, unsigned long long maxFrames = 0);
+    // The writers' cue points: a WAV file gets a cue point at each of these frames
+    // (copied; at most 100000, each below 2^31). Only where the file is known to stay
+    // plain WAV, that is on the offline writer with a frame limit that keeps it under
+    // 4 GiB; FLAC and RF64 files get none. count 0 clears them.
+    FMOD_RESULT setFileCues(const unsigned long long* frames, int count);
 
     // maxChannels 1 to 4093; flags FMOD_INIT_NORMAL; extraDriverData the file's path
     // (a const char*) for the writer outputs, otherwise unused.
@@ -138,6 +143,10 @@ public:
     FMOD_RESULT setPan(float pan);        // -1 (left only) .. 0 (both at the set level) .. +1 (right only)
     FMOD_RESULT getPan(float* pan);
     FMOD_RESULT getFrequency(float* frequency);  // the real mix rate, Hz
+    // Gains of the two output channels after volume and pan, each -1..1 (default 1, 1):
+    // (1, 0) left only, (0, 1) right only, (1, -1) the right channel the left's negative.
+    // Changes ramp like volume changes. Reset to (1, 1) by each play.
+    FMOD_RESULT setOutputLevels(float left, float right);
     FMOD_RESULT stop();
 
     Channel(const Channel&) = delete;
@@ -177,6 +186,7 @@ FMOD_RESULT FMOD_System_SetSoftwareFormat(FMOD::System* system, int sampleRate);
 FMOD_RESULT FMOD_System_GetSoftwareFormat(FMOD::System* system, int* sampleRate);
 FMOD_RESULT FMOD_System_SetDSPBufferSize(FMOD::System* system, unsigned int blockFrames, int blockCount);
 FMOD_RESULT FMOD_System_SetFileFormat(FMOD::System* system, FMOD_SOUND_FORMAT format, unsigned long long maxFrames);
+FMOD_RESULT FMOD_System_SetFileCues(FMOD::System* system, const unsigned long long* frames, int count);
 FMOD_RESULT FMOD_System_Init(FMOD::System* system, int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
 FMOD_RESULT FMOD_System_Close(FMOD::System* system);
 FMOD_RESULT FMOD_System_Release(FMOD::System* system);
@@ -192,6 +202,7 @@ FMOD_RESULT FMOD_Channel_SetPan(FMOD::Channel* channel, float pan);
 FMOD_RESULT FMOD_Channel_GetPan(FMOD::Channel* channel, float* pan);
 FMOD_RESULT FMOD_Channel_GetFrequency(FMOD::Channel* channel, float* frequency);
 FMOD_RESULT FMOD_Channel_Stop(FMOD::Channel* channel);
+FMOD_RESULT FMOD_Channel_SetOutputLevels(FMOD::Channel* channel, float left, float right);
 
 FMOD_RESULT FMOD_DSP_SetParameter(FMOD::DSP* dsp, int index, float value);
 FMOD_RESULT FMOD_DSP_GetParameter(FMOD::DSP* dsp, int index, float* value);

@@ -16,6 +16,9 @@ FMOD_RESULT FMOD::Channel::setPan(float pan) { return FMOD_Channel_SetPan(this, 
 FMOD_RESULT FMOD::Channel::getPan(float* pan) { return FMOD_Channel_GetPan(this, pan); }
 FMOD_RESULT FMOD::Channel::getFrequency(float* frequency) { return FMOD_Channel_GetFrequency(this, frequency); }
 FMOD_RESULT FMOD::Channel::stop() { return FMOD_Channel_Stop(this); }
+FMOD_RESULT FMOD::Channel::setOutputLevels(float left, float right) {
+    return FMOD_Channel_SetOutputLevels(this, left, right);
+}
 
 FMOD_RESULT FMOD_Channel_SetVolume(FMOD::Channel* channel, float volume) {
     return guarded(Call::ChannelSetVolume, impl(channel), [&](ChannelImpl* c) {
@@ -95,6 +98,18 @@ FMOD_RESULT FMOD_Channel_Stop(FMOD::Channel* channel) {
     return guarded(Call::ChannelStop, impl(channel), [&](ChannelImpl* c) {
         c->m_playing = false;
         c->m_system->publishNow();
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT FMOD_Channel_SetOutputLevels(FMOD::Channel* channel, float left, float right) {
+    return guarded(Call::ChannelSetOutputLevels, impl(channel), [&](ChannelImpl* c) {
+        if (!(left >= -1.0f && left <= 1.0f && right >= -1.0f && right <= 1.0f)) {  // NaN fails too
+            return FMOD_ERR_INVALID_PARAM;
+        }
+        c->m_outLeft = left;
+        c->m_outRight = right;
+        c->m_system->touch();
         return FMOD_OK;
     });
 }

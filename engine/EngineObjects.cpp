@@ -22,6 +22,8 @@ Pool<DspImpl>& dspPool() {
 void ChannelImpl::resetForPlay() noexcept {
     m_volume = 1.0f;
     m_pan = 0.0f;
+    m_outLeft = 1.0f;
+    m_outRight = 1.0f;
 }
 
 }  // namespace quorvel::engine

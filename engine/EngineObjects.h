@@ -42,6 +42,8 @@ public:
     bool m_paused = false;
     float m_volume = 1.0f;
     float m_pan = 0.0f;
+    float m_outLeft = 1.0f;   // output levels after pan (setOutputLevels)
+    float m_outRight = 1.0f;
 };
 
 // An oscillator DSP: its pending type (a type code) and rate (Hz, 0 to 22000),
@@ -100,6 +102,7 @@ public:
     int m_blockCount = 2;
     SampleEncoding m_fileEncoding = SampleEncoding::Float32;
     std::uint64_t m_fileFrames = 0;  // 0: no limit
+    std::vector<std::uint64_t> m_fileCues;  // frames of the WAV file's cue points
 
 private:
     // Hands the pending values to the mixer; returns the set's serial. The set shows

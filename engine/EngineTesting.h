@@ -36,6 +36,8 @@ enum class Call : int {
     SystemGetSoftwareFormat,
     SystemSetDSPBufferSize,
     SystemSetFileFormat,
+    ChannelSetOutputLevels,
+    SystemSetFileCues,
     Count
 };
 

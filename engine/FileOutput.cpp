@@ -26,14 +26,16 @@ public:
     int blockFrames() const noexcept override { return m_blockFrames; }
 
 protected:
-    FMOD_RESULT openBlocks(const OutputConfig& config, bool toFile) {
+    // `cues` are written only by a writer that knows the file's length (`knownFrames`).
+    FMOD_RESULT openBlocks(const OutputConfig& config, bool toFile, std::uint64_t knownFrames = 0) {
         m_rate = config.softwareRate;
         m_blockFrames = config.blockFrames > 0 ? config.blockFrames : kDefaultBlockFrames;
         if (toFile) {
             if (!config.path) {
                 return FMOD_ERR_INVALID_PARAM;
             }
-            if (!m_file.open(config.path, m_rate, config.encoding)) {
+            const std::vector<std::uint64_t>* cues = knownFrames > 0 ? config.cues : nullptr;
+            if (!m_file.open(config.path, m_rate, config.encoding, cues, knownFrames)) {
                 return FMOD_ERR_FILE_BAD;
             }
         }
@@ -132,7 +134,7 @@ public:
 
     FMOD_RESULT open(const OutputConfig& config) override {
         m_maxFrames = config.maxFrames;
-        return openBlocks(config, true);
+        return openBlocks(config, true, m_maxFrames);
     }
 
     FMOD_RESULT start(Mixer& mixer) override {

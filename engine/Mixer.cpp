@@ -115,6 +115,10 @@ void Mixer::mixVoice(Voice& voice, const ChannelState& state, float* out, int fr
         const float pan = std::clamp(finiteOr(state.pan, 0.0f), -1.0f, 1.0f);
         targetL = volume * std::min(1.0f, 1.0f - pan);
         targetR = volume * std::min(1.0f, 1.0f + pan);
+        // The output levels (1 unless a caller set them): a factor of exactly 1 or -1
+        // leaves the gain's magnitude as it was, so an inverted channel is the exact negative.
+        targetL *= std::clamp(finiteOr(state.outLeft, 1.0f), -1.0f, 1.0f);
+        targetR *= std::clamp(finiteOr(state.outRight, 1.0f), -1.0f, 1.0f);
     }
     if (targetL != voice.targetL || targetR != voice.targetR) {
         voice.targetL = targetL;

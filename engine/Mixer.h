@@ -30,6 +30,8 @@ struct ChannelState {
     double rate = 0.0;              // Hz, 0 to 22000 (clamped to half the mix rate)
     float volume = 1.0f;            // 0..1
     float pan = 0.0f;               // -1..+1
+    float outLeft = 1.0f;           // output levels after pan, -1..+1
+    float outRight = 1.0f;
     int type = 0;                   // an oscillator type code
     bool playing = false;
     bool paused = false;

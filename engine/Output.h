@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/AudioEngine.h"
 #include "engine/Mixer.h"
@@ -22,6 +23,7 @@ struct OutputConfig {
     const char* path = nullptr; // the file, for the writers (".flac": FLAC, else WAV)
     SampleEncoding encoding = SampleEncoding::Float32;  // the writers' samples
     std::uint64_t maxFrames = 0;  // the offline writer writes no more than this (0: no limit)
+    const std::vector<std::uint64_t>* cues = nullptr;  // the WAV file's cue points (frames), if any
 };
 
 class Output {

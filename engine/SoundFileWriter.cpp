@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -106,7 +107,8 @@ SoundFileWriter::~SoundFileWriter() {
     }
 }
 
-bool SoundFileWriter::open(const char* path, int sampleRate, SampleEncoding encoding) {
+bool SoundFileWriter::open(const char* path, int sampleRate, SampleEncoding encoding,
+                           const std::vector<std::uint64_t>* cues, std::uint64_t knownFrames) {
     if (m_file || !path || !*path || sampleRate <= 0) {
         return false;
     }
@@ -114,10 +116,15 @@ bool SoundFileWriter::open(const char* path, int sampleRate, SampleEncoding enco
     if (flac && encoding == SampleEncoding::Float32) {
         return false;
     }
+    // libsndfile writes cue points into WAV only, not RF64: a file with cues must be
+    // known to stay well under 4 GiB (the header and the cue chunk need room too).
+    const std::uint64_t bytesPerFrame = kChannels * (encoding == SampleEncoding::Pcm16 ? 2u : encoding == SampleEncoding::Pcm24 ? 3u : 4u);
+    const bool withCues = !flac && cues && !cues->empty() && knownFrames > 0 &&
+                          knownFrames * bytesPerFrame + cues->size() * 24 + 4096 < (1ull << 32);
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = kChannels;
-    info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_RF64) | subtypeOf(encoding);
+    info.format = (flac ? SF_FORMAT_FLAC : withCues ? SF_FORMAT_WAV : SF_FORMAT_RF64) | subtypeOf(encoding);
     if (!sf_format_check(&info)) {
         return false;
     }
@@ -132,7 +139,29 @@ bool SoundFileWriter::open(const char* path, int sampleRate, SampleEncoding enco
     if (!m_file) {
         return false;
     }
-    if (!flac) {
+    m_hasCues = false;
+    if (withCues) {
+        // SF_CUES with as many points as given: the count, then the points.
+        std::vector<unsigned char> block;
+        try {
+            block.assign(offsetof(SF_CUES, cue_points) + cues->size() * sizeof(SF_CUE_POINT), 0);
+        } catch (const std::bad_alloc&) {
+            sf_close(m_file);
+            m_file = nullptr;
+            return false;
+        }
+        const auto count = static_cast<std::uint32_t>(cues->size());
+        std::memcpy(block.data(), &count, sizeof count);
+        for (std::size_t i = 0; i < cues->size(); ++i) {
+            SF_CUE_POINT point{};
+            point.indx = static_cast<std::int32_t>(i + 1);
+            point.position = static_cast<std::uint32_t>((*cues)[i]);
+            point.fcc_chunk = 0x61746164;  // "data", as the little-endian four characters
+            point.sample_offset = static_cast<std::uint32_t>((*cues)[i]);
+            std::memcpy(block.data() + offsetof(SF_CUES, cue_points) + i * sizeof point, &point, sizeof point);
+        }
+        m_hasCues = sf_command(m_file, SFC_SET_CUE, block.data(), static_cast<int>(block.size())) == SF_TRUE;
+    } else if (!flac) {
         // RF64 only where plain WAV cannot hold the data: a file that stays under
         // 4 GiB is closed as an ordinary WAV file.
         sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);

@@ -30,7 +30,13 @@ public:
     // Creates (or truncates) the file for `sampleRate` Hz. False when the path is
     // empty, cannot be created, or the container cannot hold the encoding (FLAC holds
     // no float samples); nothing is left open then.
-    bool open(const char* path, int sampleRate, SampleEncoding encoding);
+    // With `cues` (frames) and a known length of `knownFrames` that keeps a WAV file
+    // under 4 GiB, the file is plain WAV from the start and holds a cue point at each
+    // of those frames; otherwise cues are left out (FLAC and RF64 hold none here).
+    bool open(const char* path, int sampleRate, SampleEncoding encoding,
+              const std::vector<std::uint64_t>* cues = nullptr, std::uint64_t knownFrames = 0);
+    // Whether the open file got its cue points.
+    bool hasCues() const noexcept { return m_hasCues; }
     // Appends interleaved stereo frames, full scale +-1. False once any write failed.
     bool write(const float* stereo, int frames) noexcept;
     // Writes what is buffered, completes the header and closes the file. False when
@@ -46,6 +52,7 @@ private:
     sf_private_tag* m_file = nullptr;
     SampleEncoding m_encoding = SampleEncoding::Float32;
     bool m_failed = false;
+    bool m_hasCues = false;
     std::uint64_t m_frames = 0;
     std::vector<float> m_floats;  // buffered frames, for float32
     std::vector<short> m_shorts;  // buffered frames, quantised, for 16-bit PCM

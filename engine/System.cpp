@@ -20,6 +20,7 @@ void SystemImpl::resetForCreate() noexcept {
     m_blockCount = 2;
     m_fileEncoding = SampleEncoding::Float32;
     m_fileFrames = 0;
+    m_fileCues.clear();
     m_initialized = false;
     m_dirty = false;
     m_mixRate = 48000.0;
@@ -56,6 +57,7 @@ FMOD_RESULT SystemImpl::doInit(int maxChannels, FMOD_INITFLAGS, void* extraDrive
     config.path = static_cast<const char*>(extraDriverData);
     config.encoding = m_fileEncoding;
     config.maxFrames = m_fileFrames;
+    config.cues = &m_fileCues;
     if (const FMOD_RESULT opened = m_output->open(config)) {
         m_output.reset();
         return opened;
@@ -192,6 +194,8 @@ std::uint64_t SystemImpl::publish(const ChannelImpl* silenced, bool silenceAll) 
         }
         state.volume = channel->m_volume;
         state.pan = channel->m_pan;
+        state.outLeft = channel->m_outLeft;
+        state.outRight = channel->m_outRight;
         state.playing = channel->m_playing;
         state.paused = channel->m_paused || silenceAll || channel == silenced;
     }
@@ -358,6 +362,9 @@ FMOD_RESULT FMOD::System::getSoftwareFormat(int* sampleRate) { return FMOD_Syste
 FMOD_RESULT FMOD::System::setDSPBufferSize(unsigned int blockFrames, int blockCount) {
     return FMOD_System_SetDSPBufferSize(this, blockFrames, blockCount);
 }
+FMOD_RESULT FMOD::System::setFileCues(const unsigned long long* frames, int count) {
+    return FMOD_System_SetFileCues(this, frames, count);
+}
 FMOD_RESULT FMOD::System::setFileFormat(FMOD_SOUND_FORMAT format, unsigned long long maxFrames) {
     return FMOD_System_SetFileFormat(this, format, maxFrames);
 }
@@ -467,6 +474,24 @@ FMOD_RESULT FMOD_System_SetFileFormat(FMOD::System* system, FMOD_SOUND_FORMAT fo
         default: return FMOD_ERR_INVALID_PARAM;
         }
         s->m_fileFrames = maxFrames;
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT FMOD_System_SetFileCues(FMOD::System* system, const unsigned long long* frames, int count) {
+    return guarded(Call::SystemSetFileCues, impl(system), [&](SystemImpl* s) {
+        if (s->initialized()) {
+            return FMOD_ERR_INITIALIZED;
+        }
+        if (count < 0 || count > 100000 || (count > 0 && !frames)) {
+            return FMOD_ERR_INVALID_PARAM;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (frames[i] >= (1ull << 31)) {
+                return FMOD_ERR_INVALID_PARAM;
+            }
+        }
+        s->m_fileCues.assign(frames, frames + count);
         return FMOD_OK;
     });
 }

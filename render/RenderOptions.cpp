@@ -7,12 +7,17 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "res/ResourceIds.h"
 #include "res/ToneTemplate.h"
 #include "res/VersionInfo.h"
+#include "engine/Mixer.h"
+#include "render/Marks.h"
+#include "render/Renderer.h"
+#include "render/Suggest.h"
 #include "sweep/NumberReader.h"
 
 namespace quorvel::render {
@@ -23,6 +28,11 @@ namespace {
 // settings' waveform and mode.
 constexpr std::array<const char*, 5> kWaveformNames{"sine", "square", "sawtooth", "triangle", "noise"};
 constexpr std::array<const char*, 3> kModeNames{"smooth", "stepped", "constant"};
+constexpr std::array<const char*, 4> kChannelNames{"both", "left", "right", "inverted"};
+
+// The engine's mix rates (System::setSoftwareFormat).
+constexpr int kMinMixRate = 8000;
+constexpr int kMaxMixRate = 192000;
 
 // The longest file written: a day at 192 kHz is well inside it.
 constexpr double kMaxFrames = 1e12;
@@ -80,7 +90,85 @@ std::string names(const auto& list) {
     return out;
 }
 
+// The first argument that names no option, with the nearest option's name when one is
+// near, or nothing. Values of the options that take one are skipped, so a value that
+// begins with "-" (a negative number) is not taken for an option; everything after
+// "--" is positional. CLI11 itself would report an unknown option only after the
+// positional arguments, taking its value for the output file.
+std::optional<std::string> unknownOption(const std::vector<std::string>& args, CLI::App& app) {
+    std::vector<std::string> names;
+    std::vector<bool> takesValue;
+    for (const CLI::Option* option : app.get_options()) {
+        const bool value = option->get_type_size_max() != 0;
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back("--" + name);
+            takesValue.push_back(value);
+        }
+        for (const std::string& name : option->get_snames()) {
+            names.push_back("-" + name);
+            takesValue.push_back(value);
+        }
+    }
+    auto find = [&](const std::string& name) -> int {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    };
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            continue;  // positional, or "-"
+        }
+        const bool numberLike = arg[1] == '.' || std::isdigit(static_cast<unsigned char>(arg[1]));
+        if (numberLike) {
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const bool isLong = arg.rfind("--", 0) == 0;
+        const std::string name = isLong ? arg.substr(0, equals) : arg.substr(0, 2);
+        const int known = find(name);
+        if (known < 0) {
+            // Only long names are suggested: a single letter is near every other.
+            std::vector<std::string> longNames;
+            std::copy_if(names.begin(), names.end(), std::back_inserter(longNames),
+                         [](const std::string& n) { return n.rfind("--", 0) == 0; });
+            const std::string near = isLong ? nearestName(name, longNames) : std::string();
+            return name + ": no such option" + (near.empty() ? "" : "; did you mean " + near + "?");
+        }
+        if (isLong && equals == std::string::npos && takesValue[static_cast<std::size_t>(known)]) {
+            ++i;  // its value
+        } else if (!isLong && arg.size() == 2 && takesValue[static_cast<std::size_t>(known)]) {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string oneDecimal(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string shortNumber(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 }  // namespace
+
+OutputLevels outputLevelsOf(RenderJob::Channels channels) noexcept {
+    switch (channels) {
+    case RenderJob::Channels::Left: return {1.0f, 0.0f};
+    case RenderJob::Channels::Right: return {0.0f, 1.0f};
+    case RenderJob::Channels::Inverted: return {1.0f, -1.0f};
+    case RenderJob::Channels::Both: break;
+    }
+    return {1.0f, 1.0f};
+}
 
 ControlStates initialControlStates() {
     ControlStates c;
@@ -124,6 +212,9 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
     std::string length;
     std::string format;
     std::string output;
+    std::string gap;
+    std::string labels;
+    std::string channels = kChannelNames[0];
     bool quiet = false;
 
     CLI::App app{"Writes Quorvel's tones and sweeps to a sound file: the dialog's settings, schedule and engine, "
@@ -137,9 +228,14 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         "Examples:\n"
         "  quorvel-render --no-cyclic --from 20 --to 20000 --duration 10 --rate 48000 --format s24 sweep.wav\n"
         "  quorvel-render --mode constant --from 1000 --level 10 --length 30 --format s16 cal-1k-20dBFS.wav\n"
-        "  quorvel-render --mode stepped --step-freq 500 --from 500 --to 8500 --duration 16 --no-cyclic --format s16 steps.flac");
+        "  quorvel-render --mode stepped --step-freq 500 --from 500 --to 8500 --duration 16 --no-cyclic --format s16 steps.flac\n"
+        "  quorvel-render --mode stepped --from 100 --to 1100 --duration 10 --step-time 1000 --no-cyclic --gap 100 --labels steps.txt steps.wav\n"
+        "  quorvel-render --mode constant --from 440 --length 5 --format s16 - | aplay");
 
-    app.add_option("OUTPUT", output, "The file to write: .wav (RF64 past 4 GiB) or .flac")->required()->type_name("FILE");
+    app.add_option("OUTPUT", output,
+                   "The file to write: .wav (RF64 past 4 GiB) or .flac; - writes WAV to standard output "
+                   "(rendered whole first, so that a failed render writes nothing there)")
+        ->required()->type_name("FILE");
     app.add_option("--waveform", waveform, "Форма сигнала: " + names(kWaveformNames))
         ->check(CLI::IsMember(std::vector<std::string>(kWaveformNames.begin(), kWaveformNames.end())))
         ->type_name("NAME")->capture_default_str();
@@ -152,11 +248,11 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         ->type_name("HZ")->capture_default_str();
     app.add_option("--to", c.freqTo, "Частота до, Гц: the end frequency")->type_name("HZ")->capture_default_str();
     app.add_option("--duration", c.duration, "За время, сек: the time of one sweep, s")->type_name("SECONDS")->capture_default_str();
-    app.add_flag("--cyclic,!--no-cyclic", c.cyclicChecked,
-                 std::string("Циклически: repeat the sweep (default: ") + (c.cyclicChecked ? "on" : "off") + ")");
-    app.add_flag("--dips,!--no-dips", c.dipsChecked,
-                 std::string("Генерировать провалы: dips in smooth sweeps (default: ") + (c.dipsChecked ? "on" : "off") +
-                     ")");
+    // Each of a pair is a flag of its own, so that the help shows plain names.
+    CLI::Option* cyclicOn = app.add_flag("--cyclic")->description(std::string("Циклически: repeat the sweep") + (c.cyclicChecked ? " (the default)" : ""));
+    CLI::Option* cyclicOff = app.add_flag("--no-cyclic")->description(std::string("Play the sweep once") + (c.cyclicChecked ? "" : " (the default)"));
+    CLI::Option* dipsOn = app.add_flag("--dips")->description(std::string("Генерировать провалы: dips in smooth sweeps") + (c.dipsChecked ? " (the default)" : ""));
+    CLI::Option* dipsOff = app.add_flag("--no-dips")->description(std::string("No dips") + (c.dipsChecked ? "" : " (the default)"));
     app.add_option("--dip-level", c.dipLevel, "До уровня, %: the level inside a dip")->type_name("PERCENT")->capture_default_str();
     app.add_option("--dip-spacing", c.dipSpacing, "С шагом частот, Гц: a dip at every multiple of this")
         ->type_name("HZ")->capture_default_str();
@@ -178,9 +274,28 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
                                        "s16 and s24 are TPDF dithered")
         ->check(CLI::IsMember({"f32", "s16", "s24"}))
         ->type_name("FORMAT");
+    app.add_option("--gap", gap,
+                   "Stepped mode: the first MS of every step after the first are silent, faded out and in, "
+                   "for meters that must settle. The steps keep their times; the gap is rounded up to whole "
+                   "mix blocks of 64 frames, and must be shorter than the step (default: 0, none)")
+        ->type_name("MS");
+    app.add_option("--labels", labels,
+                   "Also write an Audacity label track here (start, end, text; tab-separated, seconds): one label "
+                   "per step, per dip, per pass of a sweep, or one for a constant tone, each saying its "
+                   "frequency. A WAV file then gets a cue point at each label's start")
+        ->type_name("FILE");
+    app.add_option("--channels", channels,
+                   "both (as the pan sets them), left or right (the other one silent), or inverted (the right "
+                   "channel the left's negative, for a polarity check); all but both need --pan 0")
+        ->check(CLI::IsMember(std::vector<std::string>(kChannelNames.begin(), kChannelNames.end())))
+        ->type_name("NAME")->capture_default_str();
     app.add_flag("-q,--quiet", quiet, "No progress bar");
 
     try {
+        if (const std::optional<std::string> unknown = unknownOption(args, app)) {
+            result.text = *unknown;
+            return result;
+        }
         // CLI11 wants argv in reverse order without the program's name.
         std::vector<std::string> rest(args.rbegin(), args.rend());
         if (!rest.empty()) {
@@ -207,6 +322,16 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
     try {
         c.waveformIndex = indexOf(waveform, kWaveformNames);
         c.modeIndex = indexOf(mode, kModeNames);
+        if (cyclicOn->count() > 0 && cyclicOff->count() > 0) {
+            throw Refusal{"--cyclic, --no-cyclic: give one of them"};
+        }
+        if (dipsOn->count() > 0 && dipsOff->count() > 0) {
+            throw Refusal{"--dips, --no-dips: give one of them"};
+        }
+        if (cyclicOn->count() > 0) c.cyclicChecked = true;
+        if (cyclicOff->count() > 0) c.cyclicChecked = false;
+        if (dipsOn->count() > 0) c.dipsChecked = true;
+        if (dipsOff->count() > 0) c.dipsChecked = false;
         c.stepByTimeExists = true;
         if (stepFreq->count() > 0) {
             c.stepByTimeChecked = false;
@@ -234,11 +359,25 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         if (!(rate >= 1.0 && rate <= 1e9) || std::floor(rate) != rate) {
             throw Refusal{"--rate: " + inQuotes(c.sampleRate) + " is not a whole number of hertz"};
         }
+        if (rate < kMinMixRate || rate > kMaxMixRate) {
+            throw Refusal{"--rate: " + shortNumber(rate) + " Hz is outside the mix rates, " + std::to_string(kMinMixRate) +
+                          " to " + std::to_string(kMaxMixRate) + " Hz"};
+        }
         job.sampleRate = static_cast<int>(rate);
+        const std::pair<const char*, float> levels[] = {{"--level", job.settings.level}, {"--dip-level", job.settings.dipLevel}};
+        for (const auto& [option, level] : levels) {
+            if (!std::isfinite(level)) {
+                throw Refusal{std::string(option) + ": the number is too large; the level is 0 to 100 %"};
+            }
+        }
+        if (!std::isfinite(job.settings.pan)) {
+            throw Refusal{"--pan: the number is too large; the pan is -1 to 1"};
+        }
 
-        const std::string ext = lowerExtension(output);
+        job.toStdout = output == "-";
+        const std::string ext = job.toStdout ? ".wav" : lowerExtension(output);
         if (ext != ".wav" && ext != ".flac") {
-            throw Refusal{"OUTPUT: " + inQuotes(output) + " must end in .wav or .flac"};
+            throw Refusal{"OUTPUT: " + inQuotes(output) + " must end in .wav or .flac, or be - for standard output"};
         }
         const bool flac = ext == ".flac";
         if (format.empty()) {
@@ -271,6 +410,49 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
             throw Refusal{std::string(lengthOption) + ": too long for one file"};
         }
         job.frames = static_cast<std::uint64_t>(frames);
+
+        job.channels = static_cast<RenderJob::Channels>(indexOf(channels, kChannelNames));
+        if (job.channels != RenderJob::Channels::Both && job.settings.pan != 0.0f) {
+            throw Refusal{"--channels " + channels + ": the channels are chosen instead of panned; leave --pan at 0"};
+        }
+
+        job.labelsPath = labels;
+        if (!labels.empty()) {
+            if (labels == "-" && job.toStdout) {
+                throw Refusal{"--labels: standard output holds the sound; give the labels a file"};
+            }
+            if (labels != "-" && !job.toStdout && std::filesystem::path(labels) == std::filesystem::path(output)) {
+                throw Refusal{"--labels: the labels file must not be OUTPUT itself"};
+            }
+        }
+
+        if (!gap.empty()) {
+            const double ms = wholeNumber("--gap", gap);
+            if (!(ms >= 0.0) || !std::isfinite(ms)) {
+                throw Refusal{"--gap: " + inQuotes(gap) + " is not a time of 0 ms or more"};
+            }
+            if (ms > 0.0) {
+                if (!hasSteps(job.settings.mode)) {
+                    throw Refusal{"--gap: only --mode stepped has steps to put a gap between"};
+                }
+                const double step = nominalStepSeconds(job.settings);
+                // Compared as the schedule holds times, in float: 200 ms is the step of 200 ms.
+                if (!(static_cast<float>(ms / 1000.0) < static_cast<float>(step))) {
+                    throw Refusal{"--gap: " + shortNumber(ms) + " ms is not shorter than the step, " +
+                                  shortNumber(step * 1000.0) + " ms"};
+                }
+                const int ramp = std::max(1, static_cast<int>(std::lround(engine::Mixer::kRampSeconds * rate)));
+                const std::uint64_t blocks = gapBlocksFor(ms / 1000.0, job.sampleRate, kBlockFrames);
+                const std::uint64_t fewest = minimumGapBlocks(ramp, kBlockFrames);
+                if (blocks < fewest) {
+                    const double fewestMs = static_cast<double>(fewest * kBlockFrames) * 1000.0 / rate;
+                    throw Refusal{"--gap: " + shortNumber(ms) + " ms leaves no silence between the fades at " +
+                                  std::to_string(job.sampleRate) + " Hz; give at least " + oneDecimal(std::ceil(fewestMs * 10.0) / 10.0) +
+                                  " ms, or 0"};
+                }
+                job.gapSeconds = ms / 1000.0;
+            }
+        }
     } catch (const Refusal& refusal) {
         result.text = refusal.message;
         return result;

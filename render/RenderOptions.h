@@ -21,9 +21,21 @@ struct RenderJob {
     int sampleRate = 44100;         // Hz: the file's rate and the engine's mix rate
     std::uint64_t frames = 0;       // the file's length, > 0
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCMFLOAT;
-    std::string output;             // the target path, ending in .wav or .flac
+    std::string output;             // the target path, ending in .wav or .flac; "-" for standard output
     bool quiet = false;
+    bool toStdout = false;          // output "-": a WAV file on standard output
+    double gapSeconds = 0.0;        // --gap: the silence at the start of each step after the first
+    std::string labelsPath;         // --labels: the label track's file ("" none, "-" standard output)
+    enum class Channels { Both, Left, Right, Inverted };
+    Channels channels = Channels::Both;
 };
+
+// The output levels (after pan) of each --channels choice.
+struct OutputLevels {
+    float left;
+    float right;
+};
+OutputLevels outputLevelsOf(RenderJob::Channels channels) noexcept;
 
 struct CommandLine {
     enum class Action { Render, Help, Version, Error };

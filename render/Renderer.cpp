@@ -14,6 +14,9 @@
 #include "audio/ErrorStrings.h"
 #include "audio/MessageSink.h"
 #include "engine/Mixer.h"
+#include "render/Labels.h"
+#include "render/Marks.h"
+#include "render/OutputFiles.h"
 #include "sweep/SweepSchedule.h"
 
 namespace quorvel::render {
@@ -51,19 +54,21 @@ std::string number(double value) {
     return text;
 }
 
+// What the engine's refusal means for the user, without its code: the limit.
 std::string refusedBy(FMOD_RESULT result) {
-    std::string text = FMOD_ErrorString(result);
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
+    switch (result) {
+    case FMOD_ERR_INVALID_PARAM: return "(the oscillator plays 0 to 22000 Hz, at a finite volume)";
+    case FMOD_ERR_FILE_BAD: return "(the file could not be written: the disk may be full)";
+    case FMOD_ERR_MEMORY: return "(memory ran out)";
+    default: return "(the engine refused it)";
     }
-    return "(FMOD error " + std::to_string(result) + ": " + text + ")";
 }
 
 // The render proper, on an open engine: the worker's start sequence, then one pass
 // of the worker's loop per block.
 class Render {
 public:
-    Render(const RenderJob& job, AudioEngineMembers& engine) : m_job(job), m_engine(engine) {}
+    Render(const RenderJob& job, AudioEngineMembers& engine, GapGate* gate) : m_job(job), m_engine(engine), m_gate(gate) {}
 
     RenderOutcome run(const std::atomic<bool>* stop, const ProgressCallback& progress) {
         const SweepSettings& s = m_job.settings;
@@ -79,28 +84,28 @@ public:
         }
         if (s.dipsEnabled != 0 && s.mode == static_cast<std::int32_t>(SweepMode::Smooth)) {
             if (const FMOD_RESULT r = FMOD_Channel_SetVolume(channel, s.dipLevel)) {
-                return {Status::BadInput, "--dip-level: the engine refuses a volume of " + number(s.dipLevel) + " " + refusedBy(r)};
+                return {Status::BadInput, "--dip-level: the engine refuses a volume of " + number(s.dipLevel) + " (the level is 0 to 100 %)"};
             }
         }
         if (const FMOD_RESULT r = FMOD_Channel_SetVolume(channel, s.level)) {
-            return {Status::BadInput, "--level: the engine refuses a volume of " + number(s.level) + " " + refusedBy(r)};
+            return {Status::BadInput, "--level: the engine refuses a volume of " + number(s.level) + " (the level is 0 to 100 %)"};
         }
         if (s.waveform < 0 || s.waveform >= static_cast<std::int32_t>(kOscillatorTypes.size())) {
             return {Status::BadInput, "--waveform: no such waveform"};
         }
         FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_TYPE, kOscillatorTypes[static_cast<std::size_t>(s.waveform)]);
         if (const FMOD_RESULT r = FMOD_Channel_SetPan(channel, s.pan)) {
-            return {Status::BadInput, "--pan: the engine refuses a pan of " + number(s.pan) + " " + refusedBy(r)};
+            return {Status::BadInput, "--pan: the engine refuses a pan of " + number(s.pan) + " (the pan is -1 to 1)"};
         }
         if (!constant) {
             if (const FMOD_RESULT r = FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, s.freqTo)) {
                 return {Status::BadInput, "--to: the engine refuses a rate of " + number(s.freqTo) + " Hz at " +
-                                              std::to_string(m_job.sampleRate) + " Hz " + refusedBy(r)};
+                                              std::to_string(m_job.sampleRate) + " Hz (the oscillator plays 0 to 22000 Hz)"};
             }
         }
         if (const FMOD_RESULT r = FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, s.freqFrom)) {
             return {Status::BadInput, "--from: the engine refuses a rate of " + number(s.freqFrom) + " Hz at " +
-                                          std::to_string(m_job.sampleRate) + " Hz " + refusedBy(r)};
+                                          std::to_string(m_job.sampleRate) + " Hz (the oscillator plays 0 to 22000 Hz)"};
         }
 
         // The tone fades in over the engine's ramp at the start and out over it at the
@@ -111,6 +116,13 @@ public:
         const auto ramp = static_cast<std::uint64_t>(
             std::max(1L, std::lround(engine::Mixer::kRampSeconds * m_job.sampleRate)));
         const std::uint64_t pauseBlock = total > ramp ? (total - ramp) / block : 0;
+
+        // --channels: the output levels after pan (the dialog never sets them).
+        const OutputLevels levels = outputLevelsOf(m_job.channels);
+        if (m_job.channels != RenderJob::Channels::Both) {
+            FMOD_Channel_SetOutputLevels(channel, levels.left, levels.right);
+        }
+        bool gapMuted = false;
 
         bool paused = pauseBlock == 0;
         FMOD_Channel_SetPaused(channel, paused);
@@ -130,7 +142,13 @@ public:
                 FMOD_Channel_SetPaused(channel, true);
                 paused = true;
             }
-            if (!paused && !constant) {
+            // --gap: the channel paused for the gap's blocks, the old rate held while it fades.
+            const GapGate::State gate = m_gate ? m_gate->at(n) : GapGate::State{};
+            if (!paused && gate.muted != gapMuted) {
+                FMOD_Channel_SetPaused(channel, gate.muted);
+                gapMuted = gate.muted;
+            }
+            if (!paused && !constant && !gate.holdRate) {
                 const double t = static_cast<double>(n * block) / rate;
                 const SweepPoint point = evaluateSweep(s, t);
                 if (point.finished) {
@@ -168,6 +186,7 @@ public:
 private:
     const RenderJob& m_job;
     AudioEngineMembers& m_engine;
+    GapGate* m_gate;
 };
 
 void removeQuietly(const std::string& path) {
@@ -201,13 +220,37 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
             FMOD_System_Release(probe);  // deliberately ignored: the probe did nothing
             if (refused != FMOD_OK) {
                 return {Status::BadInput, "--rate: the engine refuses to mix at " + std::to_string(job.sampleRate) +
-                                              " Hz " + refusedBy(refused)};
+                                              " Hz (it mixes at 8000 to 192000 Hz)"};
             }
         }
     }
 
-    const std::string target = job.output;
+    // Standard output gets a file rendered whole in the temporary folder first, so that
+    // a render that fails writes nothing there.
+    const std::string target =
+        job.toStdout ? (fs::temp_directory_path() / "quorvel-render-stdout.wav").string() : job.output;
+    const std::string shown =
+        job.toStdout ? "the file for standard output in '" + fs::path(target).parent_path().string() + "'" : "'" + target + "'";
     const std::string temporary = temporaryPathFor(target);
+
+    // The marks of the labels and the cue points, and the steps that a gap follows.
+    const int rampFrames = std::max(1, static_cast<int>(std::lround(engine::Mixer::kRampSeconds * job.sampleRate)));
+    WalkFrame frame;
+    frame.sampleRate = job.sampleRate;
+    frame.frames = job.frames;
+    frame.blockFrames = kBlockFrames;
+    frame.rampFrames = rampFrames;
+    frame.gapBlocks = gapBlocksFor(job.gapSeconds, job.sampleRate, kBlockFrames);
+    const bool wantsMarks = !job.labelsPath.empty() || frame.gapBlocks > 0;
+    const Walk walk = wantsMarks ? walkSchedule(job.settings, frame) : Walk{};
+    GapGate gate(walk.stepBlocks, frame.gapBlocks, fadeBlocks(rampFrames, kBlockFrames));
+    LabelsFile labels(job.labelsPath);
+    if (!job.labelsPath.empty()) {
+        if (!labels.prepare(labelTrack(walk.marks, job.settings, job.sampleRate))) {
+            return {Status::WriteFailed, "--labels: cannot write '" + job.labelsPath + "' (missing folder, or not writable)"};
+        }
+    }
+
     AudioOutputChoice choice;
     choice.output = FMOD_OUTPUTTYPE_WAVWRITER_NRT;
     choice.wavPath = temporary;
@@ -216,6 +259,13 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
     choice.blockCount = 2;
     choice.fileFormat = job.format;
     choice.fileFrames = job.frames;
+    if (!job.labelsPath.empty()) {
+        for (const std::uint64_t cue : cueFrames(walk.marks)) {
+            if (cue < (1ull << 31) && choice.fileCues.size() < 100000) {
+                choice.fileCues.push_back(cue);
+            }
+        }
+    }
 
     AudioEngineMembers engine;
     CapturingSink sink;
@@ -230,29 +280,40 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
                                                 "' (missing, not a folder, or not writable" +
                                                 (flac ? ", or this build writes no FLAC)" : ")")};
         } else {
-            outcome = {Status::WriteFailed, "the engine did not open: " + sink.line()};
+            outcome = {Status::WriteFailed, "the engine did not open " + refusedBy(engine.m_result)};
         }
         sink.clear();
         closeAudioEngine(engine, sink);
         removeQuietly(temporary);
+        labels.discard();
         return outcome;
     }
 
-    outcome = Render(job, engine).run(stop, progress);
+    outcome = Render(job, engine, frame.gapBlocks > 0 ? &gate : nullptr).run(stop, progress);
     sink.clear();
     closeAudioEngine(engine, sink);
     if (outcome.status == Status::Written && sink.failed()) {
-        outcome = {Status::WriteFailed, "writing '" + target + "' failed (the disk may be full): " + sink.line()};
+        outcome = {Status::WriteFailed, "writing " + shown + " failed (the disk may be full)"};
     }
-    if (outcome.status == Status::Written) {
+    if (outcome.status == Status::Written && job.toStdout) {
+        if (!copyToStream(temporary, stdout)) {
+            outcome = {Status::WriteFailed, "standard output closed or failed before the whole file was written to it"};
+        }
+    } else if (outcome.status == Status::Written) {
         std::error_code error;
         fs::rename(fs::path(temporary), fs::path(target), error);
         if (error) {
             outcome = {Status::WriteFailed, "cannot put the file at '" + target + "': " + error.message()};
         }
     }
-    if (outcome.status != Status::Written) {
+    if (outcome.status == Status::Written && !labels.commit()) {
+        outcome = {Status::WriteFailed, "--labels: cannot write '" + job.labelsPath + "'"};
+    }
+    if (outcome.status != Status::Written || job.toStdout) {
         removeQuietly(temporary);
+    }
+    if (outcome.status != Status::Written) {
+        labels.discard();
     }
     return outcome;
 }

@@ -4,6 +4,10 @@
 // left behind then), 130 when interrupted.
 #include <atomic>
 #include <csignal>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +47,15 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onInterrupt);
 
     const RenderJob& job = line.job;
+    if (job.toStdout || job.labelsPath == "-") {
+        // A closed pipe shows as a failed write (exit 1 and a message), not as a signal
+        // that would leave the temporary file behind.
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);
+#else
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+    }
     ProgressBar bar(stderr, !job.quiet && isTerminal(stderr), job.frames, job.sampleRate);
     const RenderOutcome outcome = renderJob(job, &g_stop, [&bar](std::uint64_t done) { bar.update(done); });
     bar.finish();

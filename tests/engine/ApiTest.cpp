@@ -95,6 +95,11 @@ const SetupCase kSetupCases[] = {
     {"no channels", [](FMOD::System* s) { return s->init(0, FMOD_INIT_NORMAL, nullptr); }, FMOD_ERR_INVALID_PARAM},
     {"too many channels", [](FMOD::System* s) { return s->init(4094, FMOD_INIT_NORMAL, nullptr); }, FMOD_ERR_INVALID_PARAM},
     {"writer without a path", [](FMOD::System* s) { return s->init(32, FMOD_INIT_NORMAL, nullptr); }, FMOD_ERR_INVALID_PARAM},
+    {"cues without frames", [](FMOD::System* s) { return s->setFileCues(nullptr, 2); }, FMOD_ERR_INVALID_PARAM},
+    {"negative cue count", [](FMOD::System* s) { unsigned long long f = 0; return s->setFileCues(&f, -1); }, FMOD_ERR_INVALID_PARAM},
+    {"cue past 2^31", [](FMOD::System* s) { unsigned long long f[] = {0, 1ull << 31}; return s->setFileCues(f, 2); }, FMOD_ERR_INVALID_PARAM},
+    {"cues", [](FMOD::System* s) { unsigned long long f[] = {0, (1ull << 31) - 1}; return s->setFileCues(f, 2); }, FMOD_OK},
+    {"no cues", [](FMOD::System* s) { return s->setFileCues(nullptr, 0); }, FMOD_OK},
 };
 
 TEST_F(EngineApi, SetupValuesAreChecked) {
@@ -103,6 +108,24 @@ TEST_F(EngineApi, SetupValuesAreChecked) {
     }
     // None of the refused calls opened the system.
     EXPECT_EQ(m_system->update(), FMOD_ERR_UNINITIALIZED);
+}
+
+TEST_F(EngineApi, OutputLevelsAreMinusOneToOne) {
+    ASSERT_EQ(init(), FMOD_OK);
+    FMOD::DSP* dsp = nullptr;
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(m_system->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &dsp), FMOD_OK);
+    ASSERT_EQ(m_system->playDSP(FMOD_CHANNEL_REUSE, dsp, true, &channel), FMOD_OK);
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float left, right;
+        FMOD_RESULT expected;
+    } cases[] = {{1, -1, FMOD_OK}, {0, 1, FMOD_OK}, {-1, 0, FMOD_OK}, {1.0001f, 1, FMOD_ERR_INVALID_PARAM},
+                 {1, -1.5f, FMOD_ERR_INVALID_PARAM}, {kNaN, 1, FMOD_ERR_INVALID_PARAM}, {1, kNaN, FMOD_ERR_INVALID_PARAM}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(channel->setOutputLevels(c.left, c.right), c.expected) << c.left << ", " << c.right;
+    }
+    EXPECT_EQ(FMOD_Channel_SetOutputLevels(nullptr, 1, 1), FMOD_ERR_INVALID_HANDLE);
 }
 
 TEST_F(EngineApi, SoftwareFormatIsTheMixRate) {
