@@ -9,6 +9,7 @@
 #   suite    `cmake --install`: desktop.install_tree installs the build the same way
 #   checked  presets, build targets and benchmark programs: they must exist (they are
 #            builds of their own or measurements, run by hand)
+# A quorvel-render command piped into aplay runs with its standard output in a file.
 # A command that is none of these fails the test, so a new one needs a way to be run.
 # Usage: doc-commands.sh SOURCE_DIR BUILD_DIR PATH/TO/quorvel-render
 set -u
@@ -51,6 +52,20 @@ doc_commands() {
 
 check_command() {
   local where=$1 line=$2
+  # quorvel-render's standard output into a player: the render runs as written, and what
+  # it writes to the pipe must be a whole WAV file.
+  case "$line" in
+    *quorvel-render*' - | aplay')
+      line=${line% | aplay}
+      local -a piped
+      eval "piped=($line)" 2>/dev/null || { fail "$where: \"$line\" is too complex to check"; return; }
+      count=$((count + 1))
+      (cd "$work" && "$render" -q "${piped[@]:1}" >"$work/piped.wav" 2>"$work/out") ||
+        { cat "$work/out"; fail "$where: $line"; return; }
+      [ "$(head -c 4 "$work/piped.wav")" = RIFF ] || { fail "$where: \"$line\" wrote no WAV to the pipe"; return; }
+      note run "$line | aplay (into a file)"
+      return ;;
+  esac
   # Only words, quoted or not: no expansion, and a pipe or a redirection is a syntax
   # error in the array, so the line is split as the shell splits it and nothing runs.
   case "$line" in
