@@ -496,7 +496,7 @@ void checkBandSteps(Figures& figures, const std::vector<float>& x, int rate, siz
     // its exact mid-frequency.
     int judged = 0, wrongBand = 0;
     double worstAt = -1.0;
-    std::vector<double> errors;
+    std::vector<std::vector<double>> errors(kBandCount);
     int passes = 0;
     for (const BandReading& r : readings) {
         const double t = r.time - lag;
@@ -510,7 +510,7 @@ void checkBandSteps(Figures& figures, const std::vector<float>& x, int rate, siz
             ++wrongBand;
             if (worstAt < 0) worstAt = r.time;
         } else {
-            errors.push_back(r.relative);
+            errors[static_cast<size_t>(expected)].push_back(r.relative);
         }
     }
     figures.check(judged >= 200, "%d readings of %.0f ms inside the steps", judged, kWindow * 1000.0);
@@ -519,8 +519,19 @@ void checkBandSteps(Figures& figures, const std::vector<float>& x, int rate, siz
                   lag * 1000.0, kMaxOnsetLag * 1000.0);
     figures.check(wrongBand == 0, "%d readings away from an edge in another band than the schedule's (first at %.2f s)",
                   wrongBand, worstAt);
-    figures.check(median(errors) <= kMaxBandError, "median plateau error %.4f %% of the mid-frequency (at most %.2f %%)",
-                  median(errors) * 100.0, kMaxBandError * 100.0);
+    // Each band's plateau on its own: its median reading against its exact mid-frequency.
+    double worstError = 0.0;
+    int worstBand = 0;
+    for (int k = 0; k < kBandCount; ++k) {
+        const double e = errors[static_cast<size_t>(k)].empty() ? 1.0 : median(errors[static_cast<size_t>(k)]);
+        if (e > worstError) {
+            worstError = e;
+            worstBand = k;
+        }
+    }
+    figures.check(worstError <= kMaxBandError,
+                  "worst plateau %.1f Hz: median error %.4f %% of its mid-frequency (at most %.2f %%)",
+                  bandMid(kBandFirst + worstBand), worstError * 100.0, kMaxBandError * 100.0);
     figures.check(passes >= 2, "%d passes of the %d bands heard", passes, kBandCount);
 }
 
