@@ -228,6 +228,10 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         c.waveformIndex = indexOf(waveform, kWaveformNames);
         c.modeIndex = indexOf(mode, kModeNames);
         c.stepByTimeExists = true;
+        if (c.modeIndex == static_cast<int>(SweepMode::Bands) && stepFreq->count() > 0) {
+            throw Refusal{"--step-freq: the band steps go from band to band, each --step-time long; "
+                          "a step height plays no part"};
+        }
         if (stepFreq->count() > 0) {
             c.stepByTimeChecked = false;
         } else if (stepTime->count() > 0) {

@@ -56,6 +56,7 @@ TEST(RenderErrors, BadInputExitsWith2NamingTheOptionAndWritesNothing) {
         {{"--mode", "bands", "--to", "30000", "--length", "1"}, "--to"},
         {{"--mode", "bands", "--steps-per-octave", "5", "--length", "1"}, "--steps-per-octave"},
         {{"--mode", "sine", "--length", "1"}, "--mode"},
+        {{"--mode", "bands", "--step-freq", "100", "--length", "1"}, "--step-freq"},
         {{"--format", "f32", "--length", "1", "--", "x.flac"}, "--format"},
     };
     for (const BadInput& c : cases) {

@@ -2,9 +2,11 @@
 // refusal names, and its texts in the renderer's English and the dialog's Russian.
 // Settings that go wrong only during a sweep pass.
 #include "sweep/SweepDriver.h"
+#include "engine/AudioEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -160,6 +162,27 @@ TEST(WaveformTable, MapsTheListToTheOscillatorTypes)
     }
     EXPECT_FALSE(oscillatorTypeFor(-1));
     EXPECT_FALSE(oscillatorTypeFor(7));
+}
+
+// The check's oscillator limit is the engine's: 22000 Hz plays, anything above is
+// refused, so a start the check lets through is one the engine takes.
+TEST(WaveformTable, TheOscillatorsRangeIsTheEngines)
+{
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    ASSERT_EQ(FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_NOSOUND), FMOD_OK);
+    ASSERT_EQ(FMOD_System_Init(system, 32, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+    FMOD::DSP* oscillator = nullptr;
+    ASSERT_EQ(FMOD_System_CreateDSPByType(system, FMOD_DSP_TYPE_OSCILLATOR, &oscillator), FMOD_OK);
+    EXPECT_EQ(FMOD_DSP_SetParameter(oscillator, FMOD_DSP_OSCILLATOR_RATE, kOscillatorMaxRate), FMOD_OK);
+    EXPECT_NE(FMOD_DSP_SetParameter(oscillator, FMOD_DSP_OSCILLATOR_RATE, std::nextafter(kOscillatorMaxRate, 1e9f)),
+              FMOD_OK);
+    for (std::int32_t i = 0; i < 5; ++i) {  // the types the dialog has always used
+        EXPECT_EQ(FMOD_DSP_SetParameter(oscillator, FMOD_DSP_OSCILLATOR_TYPE, *oscillatorTypeFor(i)), FMOD_OK) << i;
+    }
+    FMOD_DSP_Release(oscillator);
+    FMOD_System_Close(system);
+    FMOD_System_Release(system);
 }
 
 }  // namespace
