@@ -88,9 +88,11 @@ protected:
         testing::pumpUntil([&] { return wxWindow::FindFocus() == &window; }, 2s);
     }
 
-    // Types `text` over the whole of the focused field.
-    void typeOver(const char* text) {
-        testing::pressKey('A', wxMOD_CONTROL);
+    // Types `text` over the whole of the focused field: to its end, back over what it
+    // holds, then the new text.
+    void typeOver(wxTextCtrl& field, const char* text) {
+        testing::pressKey(WXK_END);
+        for (std::size_t n = field.GetValue().length(); n > 0; --n) testing::pressKey(WXK_BACK);
         for (const char* c = text; *c; ++c) testing::pressKey(*c);
     }
 
@@ -130,7 +132,7 @@ TEST_P(StartCheckBox, OneBoxNamesTheFieldAndNothingPlays) {
     wxTextCtrl& field = control<wxTextCtrl>(c.field);
     clickInto(field);
     ASSERT_EQ(wxWindow::FindFocus(), &field);
-    typeOver(c.typed);
+    typeOver(field, c.typed);
     ASSERT_EQ(field.GetValue(), c.typed);
 
     BoxRecorder boxes;
