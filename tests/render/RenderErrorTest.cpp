@@ -93,7 +93,9 @@ TEST(RenderErrors, StartRefusalsNameTheLimit) {
         full.push_back(dir.file("out.wav"));
         const RunResult run = runRender(full);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.stdErr, message);
+        std::string text = run.stdErr;  // Windows ends its lines with CR LF
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        EXPECT_EQ(text, message);
         EXPECT_TRUE(dir.entries().empty());
     }
 }
