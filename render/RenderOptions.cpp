@@ -19,6 +19,7 @@
 #include "render/Renderer.h"
 #include "render/Suggest.h"
 #include "sweep/NumberReader.h"
+#include "sweep/SweepDriver.h"
 
 namespace quorvel::render {
 
@@ -26,9 +27,12 @@ namespace {
 
 // The names of the waveform and mode lists' items, in list order: the index is the
 // settings' waveform and mode.
-constexpr std::array<const char*, 5> kWaveformNames{"sine", "square", "sawtooth", "triangle", "noise"};
-constexpr std::array<const char*, 3> kModeNames{"smooth", "stepped", "constant"};
+constexpr std::array<const char*, 7> kWaveformNames{"sine", "square", "sawtooth", "triangle", "noise", "pink", "brown"};
+constexpr std::array<const char*, 5> kModeNames{"smooth", "stepped", "constant", "log", "bands"};
 constexpr std::array<const char*, 4> kChannelNames{"both", "left", "right", "inverted"};
+
+// The band series the Bands mode offers: 1/N octave for these N.
+constexpr std::array<int, 6> kStepsPerOctave{1, 2, 3, 6, 12, 24};
 
 // The engine's mix rates (System::setSoftwareFormat).
 constexpr int kMinMixRate = 8000;
@@ -230,6 +234,8 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         "  quorvel-render --mode constant --from 1000 --level 10 --length 30 --format s16 cal-1k-20dBFS.wav\n"
         "  quorvel-render --mode stepped --step-freq 500 --from 500 --to 8500 --duration 16 --no-cyclic --format s16 steps.flac\n"
         "  quorvel-render --mode stepped --from 100 --to 1100 --duration 10 --step-time 1000 --no-cyclic --gap 100 --labels steps.txt steps.wav\n"
+        "  quorvel-render --mode log --no-cyclic --from 20 --to 20000 --duration 20 --rate 48000 log-sweep.wav\n"
+        "  quorvel-render --mode bands --no-cyclic --from 19.9 --to 20000 --step-time 1000 --rate 48000 thirds.wav\n"
         "  quorvel-render --mode constant --from 440 --length 5 --format s16 - | aplay");
 
     app.add_option("OUTPUT", output,
@@ -244,6 +250,11 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
     app.add_option("--mode", mode, "Изменение частоты: " + names(kModeNames))
         ->check(CLI::IsMember(std::vector<std::string>(kModeNames.begin(), kModeNames.end())))
         ->type_name("NAME")->capture_default_str();
+    std::string stepsPerOctave = std::to_string(kDialogBandsPerOctave);
+    app.add_option("--steps-per-octave", stepsPerOctave,
+                   "Bands per octave of --mode bands: 1, 2, 3, 6, 12 or 24 (the dialog's \"По третям октавы\" is 3); "
+                   "each band's step lasts --step-time")
+        ->type_name("N")->capture_default_str();
     app.add_option("--from", c.freqFrom, "Частота от, Гц: the start frequency (the constant tone's frequency)")
         ->type_name("HZ")->capture_default_str();
     app.add_option("--to", c.freqTo, "Частота до, Гц: the end frequency")->type_name("HZ")->capture_default_str();
@@ -266,7 +277,8 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
             ->type_name("HZ")->capture_default_str();
     stepTime->excludes(stepFreq);
     app.add_option("--length", length,
-                   "The file's length, s (default: one sweep's duration; required for cyclic sweeps and constant tones)")
+                   "The file's length, s (default: one sweep's duration, or one pass of the band steps; required for cyclic sweeps "
+                   "and constant tones)")
         ->type_name("SECONDS");
     app.add_option("--rate", c.sampleRate, "Частота оцифровки, Гц: the file's sample rate and the engine's mix rate")
         ->type_name("HZ")->capture_default_str();
@@ -320,6 +332,14 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
     }
 
     try {
+        {
+            const float n = wholeNumber("--steps-per-octave", stepsPerOctave);
+            const auto known = std::find(kStepsPerOctave.begin(), kStepsPerOctave.end(), static_cast<int>(n));
+            if (known == kStepsPerOctave.end() || static_cast<float>(*known) != n) {
+                throw Refusal{"--steps-per-octave: " + inQuotes(stepsPerOctave) + " is not one of 1, 2, 3, 6, 12, 24"};
+            }
+            result.job.bandsPerOctave = *known;
+        }
         c.waveformIndex = indexOf(waveform, kWaveformNames);
         c.modeIndex = indexOf(mode, kModeNames);
         if (cyclicOn->count() > 0 && cyclicOff->count() > 0) {
@@ -333,6 +353,10 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         if (dipsOn->count() > 0) c.dipsChecked = true;
         if (dipsOff->count() > 0) c.dipsChecked = false;
         c.stepByTimeExists = true;
+        if (c.modeIndex == static_cast<int>(SweepMode::Bands) && stepFreq->count() > 0) {
+            throw Refusal{"--step-freq: the band steps go from band to band, each --step-time long; "
+                          "a step height plays no part"};
+        }
         if (stepFreq->count() > 0) {
             c.stepByTimeChecked = false;
         } else if (stepTime->count() > 0) {
@@ -392,8 +416,21 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
 
         double seconds = 0.0;
         const char* lengthOption = "--length";
+        const bool bands = job.settings.mode == static_cast<std::int32_t>(SweepMode::Bands);
         if (!length.empty()) {
             seconds = wholeNumber("--length", length);
+        } else if (bands && job.settings.cyclic == 0) {
+            // One pass of the band steps: the duration plays no part in this mode.
+            const BandRange range = bandRange(job.settings.freqFrom, job.settings.freqTo, job.bandsPerOctave);
+            // Without a band there is no pass to measure: the start check says why.
+            if (range.count == 0) {
+                if (const std::optional<StartRefusal> refusal =
+                        checkSweepStart(job.settings, job.bandsPerOctave, static_cast<double>(job.sampleRate))) {
+                    throw Refusal{refusalInEnglish(*refusal)};
+                }
+            }
+            seconds = static_cast<double>(range.count) * static_cast<double>(job.settings.stepTime);
+            lengthOption = "--step-time";
         } else if (job.settings.mode == static_cast<std::int32_t>(SweepMode::Constant)) {
             throw Refusal{"--length: a constant tone never ends; give the file's length in seconds"};
         } else if (job.settings.cyclic != 0) {

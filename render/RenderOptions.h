@@ -19,6 +19,7 @@ namespace quorvel::render {
 struct RenderJob {
     SweepSettings settings{};       // filled by fillSweepSettings from the texts given
     int sampleRate = 44100;         // Hz: the file's rate and the engine's mix rate
+    int bandsPerOctave = kDialogBandsPerOctave;  // the Bands mode's 1/N octave
     std::uint64_t frames = 0;       // the file's length, > 0
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCMFLOAT;
     std::string output;             // the target path, ending in .wav or .flac; "-" for standard output

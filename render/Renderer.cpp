@@ -17,7 +17,7 @@
 #include "render/Labels.h"
 #include "render/Marks.h"
 #include "render/OutputFiles.h"
-#include "sweep/SweepSchedule.h"
+#include "sweep/SweepDriver.h"
 
 namespace quorvel::render {
 
@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Status = RenderOutcome::Status;
-
-// The oscillator type for each waveform index, as the worker gives them.
-constexpr std::array<float, 5> kOscillatorTypes{0.0f, 1.0f, 2.0f, 4.0f, 5.0f};
 
 // The open and close sequences report a failure here instead of in a box.
 class CapturingSink final : public MessageSink {
@@ -64,48 +61,37 @@ std::string refusedBy(FMOD_RESULT result) {
     }
 }
 
-// The render proper, on an open engine: the worker's start sequence, then one pass
-// of the worker's loop per block.
+// Which options make the schedule's values, for a refusal during the render.
+const char* scheduleOptions(std::int32_t mode) {
+    switch (mode) {
+    case static_cast<std::int32_t>(SweepMode::Stepped): return "--from, --to, --duration, --step-time or --step-freq";
+    case static_cast<std::int32_t>(SweepMode::Bands): return "--from, --to, --step-time or --steps-per-octave";
+    default: return "--from, --to, --duration";
+    }
+}
+
+// The render proper, on an open engine: the sweep's start sequence, then one pass of
+// its loop per block, through the same driver as the live worker.
 class Render {
 public:
     Render(const RenderJob& job, AudioEngineMembers& engine, GapGate* gate) : m_job(job), m_engine(engine), m_gate(gate) {}
 
     RenderOutcome run(const std::atomic<bool>* stop, const ProgressCallback& progress) {
         const SweepSettings& s = m_job.settings;
-        FMOD::DSP* osc = m_engine.m_oscillator;
-        const bool constant = s.mode == static_cast<std::int32_t>(SweepMode::Constant);
-
-        // The worker's start sequence, with each value the engine could refuse tried
-        // first while the channel is still paused, so that a refusal names its option.
-        FMOD_System_PlayDSP(m_engine.m_system, FMOD_CHANNEL_REUSE, osc, true, &m_engine.m_channel);
-        FMOD::Channel* channel = m_engine.m_channel;
-        if (!channel) {
-            return {Status::WriteFailed, "the engine gave no channel to play on"};
+        // The values the engine would refuse are refused first, each naming its option.
+        const bool dips = s.dipsEnabled != 0 && (s.mode == static_cast<std::int32_t>(SweepMode::Smooth) ||
+                                                 s.mode == static_cast<std::int32_t>(SweepMode::Logarithmic));
+        if (dips && !std::isfinite(s.dipLevel)) {
+            return {Status::BadInput, "--dip-level: the number is not finite"};
         }
-        if (s.dipsEnabled != 0 && s.mode == static_cast<std::int32_t>(SweepMode::Smooth)) {
-            if (const FMOD_RESULT r = FMOD_Channel_SetVolume(channel, s.dipLevel)) {
-                return {Status::BadInput, "--dip-level: the engine refuses a volume of " + number(s.dipLevel) + " (the level is 0 to 100 %)"};
-            }
+        if (!std::isfinite(s.level)) {
+            return {Status::BadInput, "--level: the number is not finite"};
         }
-        if (const FMOD_RESULT r = FMOD_Channel_SetVolume(channel, s.level)) {
-            return {Status::BadInput, "--level: the engine refuses a volume of " + number(s.level) + " (the level is 0 to 100 %)"};
-        }
-        if (s.waveform < 0 || s.waveform >= static_cast<std::int32_t>(kOscillatorTypes.size())) {
+        if (!oscillatorTypeFor(s.waveform)) {
             return {Status::BadInput, "--waveform: no such waveform"};
         }
-        FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_TYPE, kOscillatorTypes[static_cast<std::size_t>(s.waveform)]);
-        if (const FMOD_RESULT r = FMOD_Channel_SetPan(channel, s.pan)) {
-            return {Status::BadInput, "--pan: the engine refuses a pan of " + number(s.pan) + " (the pan is -1 to 1)"};
-        }
-        if (!constant) {
-            if (const FMOD_RESULT r = FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, s.freqTo)) {
-                return {Status::BadInput, "--to: the engine refuses a rate of " + number(s.freqTo) + " Hz at " +
-                                              std::to_string(m_job.sampleRate) + " Hz (the oscillator plays 0 to 22000 Hz)"};
-            }
-        }
-        if (const FMOD_RESULT r = FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, s.freqFrom)) {
-            return {Status::BadInput, "--from: the engine refuses a rate of " + number(s.freqFrom) + " Hz at " +
-                                          std::to_string(m_job.sampleRate) + " Hz (the oscillator plays 0 to 22000 Hz)"};
+        if (!std::isfinite(s.pan)) {
+            return {Status::BadInput, "--pan: the number is not finite"};
         }
 
         // The tone fades in over the engine's ramp at the start and out over it at the
@@ -116,21 +102,40 @@ public:
         const auto ramp = static_cast<std::uint64_t>(
             std::max(1L, std::lround(engine::Mixer::kRampSeconds * m_job.sampleRate)));
         const std::uint64_t pauseBlock = total > ramp ? (total - ramp) / block : 0;
+        bool paused = pauseBlock == 0;
 
-        // --channels: the output levels after pan (the dialog never sets them).
-        const OutputLevels levels = outputLevelsOf(m_job.channels);
+        SweepDriver driver(m_engine, s, m_job.bandsPerOctave);
+        const SweepDriver::Begun begun = driver.beginStart(!paused);
+        if (!m_engine.m_channel) {
+            return {Status::WriteFailed, "the engine gave no channel to play on"};
+        }
+        if (begun.type != FMOD_OK) {
+            return {Status::BadInput, "--waveform: this build's engine has no oscillator for this waveform"};
+        }
+        if (begun.level != FMOD_OK) {
+            return {Status::BadInput, "--level: the engine refuses a volume of " + number(s.level)};
+        }
+        if (begun.pan != FMOD_OK) {
+            return {Status::BadInput, "--pan: the engine refuses a pan of " + number(s.pan)};
+        }
+        // --channels: the output levels after pan (the dialog never sets them), in force
+        // before the first block is mixed.
         if (m_job.channels != RenderJob::Channels::Both) {
-            FMOD_Channel_SetOutputLevels(channel, levels.left, levels.right);
+            const OutputLevels levels = outputLevelsOf(m_job.channels);
+            FMOD_Channel_SetOutputLevels(m_engine.m_channel, levels.left, levels.right);
         }
         bool gapMuted = false;
 
-        bool paused = pauseBlock == 0;
-        FMOD_Channel_SetPaused(channel, paused);
-        FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, s.freqFrom);
-        if (const FMOD_RESULT r = FMOD_System_Update(m_engine.m_system)) {
-            return {Status::WriteFailed, "writing failed " + refusedBy(r)};
+        const SweepDriver::Finished started = driver.finishStart();
+        if (started.rate != FMOD_OK) {
+            return {Status::BadInput, "--from: the oscillator cannot play " + number(s.freqFrom) + " Hz (0 to " +
+                                          number(kOscillatorMaxRate) + " Hz)"};
+        }
+        if (started.update != FMOD_OK) {
+            return {Status::WriteFailed, "writing failed " + refusedBy(started.update)};
         }
 
+        const bool constant = driver.constant();
         const double rate = m_job.sampleRate;
         std::uint64_t done = std::min(block, total);
         std::uint64_t nextReport = 0;
@@ -139,37 +144,38 @@ public:
                 return {Status::Stopped, "stopped"};
             }
             if (!paused && n >= pauseBlock) {
-                FMOD_Channel_SetPaused(channel, true);
+                driver.setPaused(true);
                 paused = true;
             }
             // --gap: the channel paused for the gap's blocks, the old rate held while it fades.
             const GapGate::State gate = m_gate ? m_gate->at(n) : GapGate::State{};
             if (!paused && gate.muted != gapMuted) {
-                FMOD_Channel_SetPaused(channel, gate.muted);
+                driver.setPaused(gate.muted);
                 gapMuted = gate.muted;
             }
+            FMOD_RESULT updated = FMOD_OK;
             if (!paused && !constant && !gate.holdRate) {
                 const double t = static_cast<double>(n * block) / rate;
-                const SweepPoint point = evaluateSweep(s, t);
-                if (point.finished) {
-                    FMOD_Channel_SetPaused(channel, true);
+                const SweepDriver::Pass pass = driver.pass(t);
+                if (pass.point.finished) {
+                    driver.setPaused(true);
                     paused = true;
-                } else if (point.apply) {
-                    const FMOD_RESULT rateResult = FMOD_DSP_SetParameter(osc, FMOD_DSP_OSCILLATOR_RATE, point.rate);
-                    const FMOD_RESULT volumeResult = FMOD_Channel_SetVolume(channel, point.volume);
-                    if (rateResult != FMOD_OK || volumeResult != FMOD_OK) {
-                        const bool stepped = s.mode == static_cast<std::int32_t>(SweepMode::Stepped);
+                    updated = driver.update();
+                } else {
+                    if (pass.point.apply && (pass.rate != FMOD_OK || pass.volume != FMOD_OK)) {
                         return {Status::BadInput,
-                                std::string(stepped ? "--from, --to, --duration, --step-time or --step-freq"
-                                                    : "--from, --to, --duration") +
-                                    ": at " + number(t) + " s the schedule gives " +
-                                    number(point.rate) + " Hz at volume " + number(point.volume) +
-                                    ", which the engine refuses " + refusedBy(rateResult ? rateResult : volumeResult)};
+                                std::string(scheduleOptions(s.mode)) + ": at " + number(t) + " s the schedule gives " +
+                                    number(pass.point.rate) + " Hz at volume " + number(pass.point.volume) +
+                                    ", which the oscillator cannot play (0 to " + number(kOscillatorMaxRate) +
+                                    " Hz, a finite volume)"};
                     }
+                    updated = pass.update;
                 }
+            } else {
+                updated = driver.update();
             }
-            if (const FMOD_RESULT r = FMOD_System_Update(m_engine.m_system)) {
-                return {Status::WriteFailed, "writing failed " + refusedBy(r)};
+            if (updated != FMOD_OK) {
+                return {Status::WriteFailed, "writing failed " + refusedBy(updated)};
             }
             done = std::min(total, done + block);
             if (progress && done >= nextReport) {
@@ -223,6 +229,11 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
                                               " Hz (it mixes at 8000 to 192000 Hz)"};
             }
         }
+    }
+
+    // Settings that cannot play are refused before anything is written.
+    if (const std::optional<StartRefusal> refusal = checkSweepStart(job.settings, job.bandsPerOctave, job.sampleRate)) {
+        return {Status::BadInput, refusalInEnglish(*refusal)};
     }
 
     // Standard output gets a file rendered whole in the temporary folder first, so that

@@ -52,13 +52,15 @@ constexpr std::array<ControlTemplate, 37> kToneControls{{
 
 constexpr DialogTemplate kToneDialog{IDD_TONE_DIALOG, "Quorvel", 332, 334, kToneControls};
 
-constexpr std::array<const char*, 5> kWaveforms{
-    "Синусоидальная", "Прямоугольная", "Пилообразная", "Треугольная", "Белый шум"};
+constexpr std::array<const char*, 7> kWaveforms{
+    "Синусоидальная", "Прямоугольная", "Пилообразная", "Треугольная", "Белый шум",
+    "Розовый шум", "Коричневый шум"};
 constexpr std::array<const char*, 5> kLevels{"100.0", "80.0", "50.0", "25.0", "0.0"};
 constexpr std::array<const char*, 5> kDipLevels{"0.0", "25.0", "50.0", "80.0", "100.0"};
 constexpr std::array<const char*, 3> kSampleRates{"44100", "22050", "11025"};
 constexpr std::array<const char*, 5> kPans{"0", "0.5", "1.0", "-0.5", "-1.0"};
-constexpr std::array<const char*, 3> kModes{"Плавное", "Ступенчатое", "Без изменения"};
+constexpr std::array<const char*, 5> kModes{"Плавное", "Ступенчатое", "Без изменения",
+                                            "Логарифмическое", "По третям октавы"};
 constexpr std::array<const char*, 1> kDipSpacings{"4000"};
 constexpr std::array<const char*, 1> kDipWidths{"400"};
 

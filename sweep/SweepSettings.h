@@ -12,12 +12,24 @@
 
 namespace quorvel {
 
-// The index of the "Изменение частоты" list.
-enum class SweepMode : std::int32_t { Smooth = 0, Stepped = 1, Constant = 2 };
+// The index of the "Изменение частоты" list. Logarithmic and Bands come after the
+// first three, which keep their indexes.
+enum class SweepMode : std::int32_t {
+    Smooth = 0,
+    Stepped = 1,
+    Constant = 2,
+    Logarithmic = 3,  // rate = freqFrom · (freqTo/freqFrom)^u over the period
+    Bands = 4,        // a staircase on the 1/N-octave mid-frequencies, stepTime each
+};
+
+// The bands per octave of the Bands mode in the dialog ("По третям октавы"). The
+// record has no field for it: the dialog always plays thirds, and the renderer, which
+// takes 1, 2, 3, 6, 12 or 24, passes its own N beside the record.
+inline constexpr int kDialogBandsPerOctave = 3;
 
 // Sixteen 32-bit fields in this order. Flags hold 0 or 1; any non-zero value means set.
 struct SweepSettings {
-    std::int32_t waveform;     // index of the waveform list: 0 sine .. 4 white noise
+    std::int32_t waveform;     // index of the waveform list: 0 sine .. 4 white, 5 pink, 6 brown noise
     float level;               // channel volume, fraction of full volume
     float sampleRate;          // Hz
     float pan;                 // -1 .. 1

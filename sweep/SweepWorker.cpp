@@ -1,20 +1,15 @@
 #include "SweepWorker.h"
 
-#include <array>
+#include <optional>
 #include <cstdint>
 #include <utility>
 
-#include "SweepSchedule.h"
-#include "engine/AudioEngine.h"
+#include "SweepDriver.h"
 
 
 namespace quorvel {
 
 namespace {
-
-// The oscillator type for each waveform index of the list; the engine's type 3 is
-// never used.
-constexpr std::array<float, 5> kOscillatorTypes{0.0f, 1.0f, 2.0f, 4.0f, 5.0f};
 
 // The high-resolution counter: a monotonic 64-bit tick count and its ticks per second.
 using Counter = std::chrono::steady_clock;
@@ -74,97 +69,59 @@ unsigned SweepWorker::run() noexcept {
         m_hooks.atThreadStart();
     }
     constexpr auto relaxed = std::memory_order_relaxed;
-    SweepOwner& owner = *m_owner;
     const SweepSettings& settings = m_settings;
+    SweepDriver driver(*m_owner, settings);
 
     // Start sequence. No engine result stops it; only the display uses two of them
     // (see the rate below).
     m_status.waveform.store(settings.waveform, relaxed);
-    if (settings.waveform >= 0 && settings.waveform < static_cast<std::int32_t>(kOscillatorTypes.size())) {
-        FMOD_System_PlayDSP(owner.m_system, FMOD_CHANNEL_REUSE, owner.m_oscillator, true, &owner.m_channel);
-        FMOD_Channel_SetVolume(owner.m_channel, settings.level);
-        FMOD_DSP_SetParameter(owner.m_oscillator, FMOD_DSP_OSCILLATOR_TYPE,
-                              kOscillatorTypes[static_cast<std::size_t>(settings.waveform)]);
-        // The pan is applied while the channel is still paused, so the tone starts on
-        // its side instead of jumping there, and before the getters, so the display
-        // shows the pan in force. The engine clamps it to -1 .. 1 and refuses a NaN;
-        // the channel then keeps the centre that playing gave it.
-        FMOD_Channel_SetPan(owner.m_channel, settings.pan);
-        FMOD_Channel_SetPaused(owner.m_channel, false);
-    }
-    // Without a valid waveform nothing was started: the getters read whatever channel
-    // the owner holds (none before the first sweep, and then the values stay 0).
-    float volume = 0.0f;
-    FMOD_Channel_GetVolume(owner.m_channel, &volume);
-    m_status.volumePercent.store(volume * 100.0f, relaxed);
-    float frequency = 0.0f;
-    FMOD_Channel_GetFrequency(owner.m_channel, &frequency);
-    m_status.channelFrequency.store(frequency, relaxed);
-    float pan = 0.0f;
-    FMOD_Channel_GetPan(owner.m_channel, &pan);
-    m_status.channelPan.store(pan, relaxed);
-
-    FMOD_DSP_SetParameter(owner.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, settings.freqFrom);
+    const SweepDriver::Begun begun = driver.beginStart(true);
+    m_status.volumePercent.store(begun.volumeRead * 100.0f, relaxed);
+    m_status.channelFrequency.store(begun.frequencyRead, relaxed);
+    m_status.channelPan.store(begun.panRead, relaxed);
     const std::int64_t timeBase = readCounter();
     // The display shows the rate in force. A start frequency the engine refuses
     // (negative, above its range, not finite) leaves the oscillator at its previous
     // rate, so that one is read back and shown instead of, say, "nan".
-    if (FMOD_DSP_SetParameter(owner.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, settings.freqFrom) == FMOD_OK) {
+    if (driver.finishStart().rate == FMOD_OK) {
         m_status.rate.store(settings.freqFrom, relaxed);
-    } else {
-        float rateInForce = 0.0f;
-        if (FMOD_DSP_GetParameter(owner.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, &rateInForce) == FMOD_OK) {
-            m_status.rate.store(rateInForce, relaxed);
-        }
+    } else if (const std::optional<float> inForce = driver.rateInForce()) {
+        m_status.rate.store(*inForce, relaxed);
     }
-    FMOD_System_Update(owner.m_system);
 
-    if (settings.mode == static_cast<std::int32_t>(SweepMode::Constant)) {
+    if (driver.constant()) {
         // Neither cyclic nor duration matters here; the sweep never ends by itself.
         m_stopEvent.wait();
     } else {
         // The loop never sleeps or yields between passes: the rate follows the
         // schedule as finely as the machine allows, and the engine's update runs on
-        // every pass.
-        // A pass allocates nothing and takes no lock.
+        // every pass. A pass allocates nothing and takes no lock.
         while (!m_stopEvent.isSet()) {
             const double elapsed = static_cast<double>(readCounter() - timeBase) / kTicksPerSecond;
-            const SweepPoint point = evaluateSweep(settings, elapsed);
-            if (point.finished) {
+            const SweepDriver::Pass pass = driver.pass(elapsed);
+            if (pass.point.finished) {
                 break;
             }
-            // Modes other than Smooth and Stepped cannot come from the dialog's list;
-            // for them the schedule gives the end test and nothing to apply.
-            if (point.apply) {
-                // Whatever the schedule yields goes to the engine untested. The engine
-                // refuses a rate or volume that is not a number (or out of its range)
-                // and keeps the previous one; the status then keeps showing the value
-                // last applied, so the display never reads "nan Гц".
-                const FMOD_RESULT rateResult =
-                    FMOD_DSP_SetParameter(owner.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, point.rate);
-                const FMOD_RESULT volumeResult = FMOD_Channel_SetVolume(owner.m_channel, point.volume);
-                FMOD_System_Update(owner.m_system);
-                if (rateResult == FMOD_OK) {
-                    m_status.rate.store(point.rate, relaxed);
+            // A value the engine refused leaves the status at the value last applied,
+            // so the display never reads "nan Гц". Modes the schedule does not serve
+            // apply nothing.
+            if (pass.point.apply) {
+                if (pass.rate == FMOD_OK) {
+                    m_status.rate.store(pass.point.rate, relaxed);
                 }
-                if (volumeResult == FMOD_OK) {
-                    m_status.volumePercent.store(point.volume * 100.0f, relaxed);
+                if (pass.volume == FMOD_OK) {
+                    m_status.volumePercent.store(pass.point.volume * 100.0f, relaxed);
                 }
-            } else {
-                FMOD_System_Update(owner.m_system);
             }
         }
     }
 
     // Exit: the channel stays allocated and paused in the owner's m_channel, for the
-    // next sweep to play on. Our engine hands a change to the mixer only at the next
-    // update, so the pause is followed by one; without it the tone would play on
-    // after the sweep has ended.
+    // next sweep to play on.
     if (m_hooks.beforeExit) {
         m_hooks.beforeExit();
     }
-    FMOD_Channel_SetPaused(owner.m_channel, true);
-    FMOD_System_Update(owner.m_system);
+    driver.end();
     return 0;
 }
 

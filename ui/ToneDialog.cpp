@@ -1,6 +1,7 @@
 #include "ui/ToneDialog.h"
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <wx/accel.h>
@@ -12,6 +13,7 @@
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 #include "res/ToneTemplate.h"
+#include "sweep/SweepDriver.h"
 #include "ui/AboutEntry.h"
 #include "ui/AppIcon.h"
 #include "ui/LabelFormat.h"
@@ -285,8 +287,16 @@ void ToneDialog::startStop() {
         }
         return;
     }
+    // Settings that cannot play are refused before anything changes: one box names
+    // the field and its limit, and the dialog stays idle, its display as it was.
+    const SweepSettings settings = fillSweepSettings(readControlStates());
+    if (const std::optional<StartRefusal> refusal = checkSweepStart(settings, kDialogBandsPerOctave, mixRate())) {
+        wxMessageBox(wxString::FromUTF8(refusalInRussian(*refusal)), wxString::FromUTF8("Ошибка"),
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
     m_showWaveform->SetLabel(m_waveform->GetStringSelection());
-    m_settings = fillSweepSettings(readControlStates());
+    m_settings = settings;
     try {
         m_worker = std::make_unique<SweepWorker>(this, m_workerHooks);
     } catch (const std::exception& failure) {
@@ -297,6 +307,14 @@ void ToneDialog::startStop() {
     }
     m_startStop->SetLabel(stopText());
     startDisplayTimer();
+}
+
+double ToneDialog::mixRate() const {
+    // Read while no worker exists, so the engine is the UI thread's to ask. An engine
+    // that does not say leaves the half-rate test out; the oscillator's range stays.
+    int rate = 0;
+    if (FMOD_System_GetSoftwareFormat(m_system, &rate) != FMOD_OK) return 0.0;
+    return static_cast<double>(rate);
 }
 
 void ToneDialog::OnCancel(wxCommandEvent&) { cancel(); }

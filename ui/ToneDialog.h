@@ -73,6 +73,8 @@ private:
     void bindControls();
     void fillControls();
     ControlStates readControlStates() const;
+    // The engine's mix rate, Hz, for the start check; 0 when the engine does not say.
+    double mixRate() const;
     void startDisplayTimer();
     void killDisplayTimer();
     void refreshDisplay();

@@ -356,6 +356,35 @@ SweepFigures measureSweep(const std::vector<double>& x, double sampleRate,
     return out;
 }
 
+LogSweepFigures measureLogSweep(const std::vector<double>& x, double sampleRate,
+                                const std::function<double(double)>& rateAt, double logSlopePerSecond,
+                                double from, double to) {
+    constexpr int kErrorSpan = 480;
+    LogSweepFigures out;
+    std::vector<double> y = x;
+    const std::size_t taper = std::min(y.size() / 2, static_cast<std::size_t>(std::max(0.0, from) * sampleRate * 0.8));
+    for (std::size_t i = 0; i < taper; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(taper));
+        y[i] *= w;
+        y[y.size() - 1 - i] *= w;
+    }
+    const std::vector<double> f = instantaneousFrequency(y, sampleRate, kErrorSpan);
+    std::vector<double> err;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const double t = (static_cast<double>(i) + kErrorSpan / 2.0) / sampleRate;
+        if (t < from || t > to || !(f[i] > 0.0)) continue;
+        err.push_back(std::log(f[i]) - std::log(rateAt(t)));
+    }
+    if (err.empty()) return out;
+    const double offset = median(err);
+    out.lagSeconds = logSlopePerSecond != 0.0 ? -offset / logSlopePerSecond : 0.0;
+    std::vector<double> residual(err.size());
+    for (std::size_t i = 0; i < err.size(); ++i) residual[i] = std::expm1(std::fabs(err[i] - offset));
+    out.medianRelative = median(residual);
+    out.p99Relative = percentile(residual, 0.99);
+    return out;
+}
+
 double maxJump(const std::vector<double>& x, std::size_t first, std::size_t last) {
     double m = 0.0;
     last = std::min(last, x.size() > 0 ? x.size() - 1 : 0);

@@ -76,6 +76,20 @@ SweepFigures measureSweep(const std::vector<double>& x, double sampleRate,
                           const std::function<double(double)>& rateAt, double slopeHzPerSecond,
                           double from, double to, int blockFrames);
 
+struct LogSweepFigures {
+    double lagSeconds = 0.0;       // constant lag behind the curve (from the median offset)
+    double medianRelative = 0.0;   // median |f / ideal - 1| (over 10 ms) after removing the lag
+    double p99Relative = 0.0;      // 99th percentile of the same
+};
+
+// Compares a recorded logarithmic sweep with its curve `rateAt(seconds)` over the times
+// [from, to], as measureSweep does for a linear one but in relative terms: the error is
+// ln(measured) - ln(ideal), whose constant part is the lag times `logSlopePerSecond`
+// (ln(f1/f0) / T).
+LogSweepFigures measureLogSweep(const std::vector<double>& x, double sampleRate,
+                                const std::function<double(double)>& rateAt, double logSlopePerSecond,
+                                double from, double to);
+
 // Largest |x[n + 1] - x[n]| for n in [first, last).
 double maxJump(const std::vector<double>& x, std::size_t first, std::size_t last);
 

@@ -288,6 +288,102 @@ void sweep() {
         a && cpu * 1e3 / kSweepSeconds <= 2.0);
 }
 
+// The logarithmic sweep, 20 Hz to 20 kHz in 10 s, against the ideal curve
+// f0 · (f1/f0)^(t/T) in relative terms; SoX's exponential sweep ("20/20000") beside it.
+void logSweep() {
+    constexpr double f0 = 20.0;
+    constexpr double f1 = 20000.0;
+    SweepSettings settings = sweepSettings();
+    settings.mode = static_cast<std::int32_t>(SweepMode::Logarithmic);
+    settings.freqFrom = static_cast<float>(f0);
+    settings.freqTo = static_cast<float>(f1);
+    const std::string us = workFile("us_log_sweep.wav");
+    const std::string sx = workFile("sox_log_sweep.wav");
+    EngineRenderJob job;
+    job.typeCode = 0;
+    job.seconds = kSweepSeconds;
+    job.blockFrames = kBlock;
+    job.drive = [&settings](int, double t, BlockControls& c) {
+        const SweepPoint p = evaluateSweep(settings, t);
+        if (p.finished) return;
+        c.rate = p.rate;
+        c.volume = p.volume;
+    };
+    std::string error;
+    const bool a = renderThroughEngine(us, job, error);
+    if (!a) {
+        std::fprintf(stderr, "engine log sweep: %s\n", error.c_str());
+        ++g_errors;
+    }
+    const bool b = runSox({"-D", "-n", "-r", std::to_string(kRate), "-e", "floating-point", "-b", "32", "-c", "1",
+                           sx, "synth", fmt("%.0f", kSweepSeconds), "sine", "20/20000"});
+    const double slope = std::log(f1 / f0) / kSweepSeconds;
+    auto ideal = [=](double t) { return f0 * std::pow(f1 / f0, t / kSweepSeconds); };
+    LogSweepFigures fu, fs;
+    std::vector<double> x;
+    const bool okU = a && load(us, x, 0, static_cast<std::size_t>(-1));
+    if (okU) fu = measureLogSweep(x, kRate, ideal, slope, 0.5, kSweepSeconds - 0.5);
+    const bool okS = b && load(sx, x, 0, static_cast<std::size_t>(-1));
+    if (okS) fs = measureLogSweep(x, kRate, ideal, slope, 0.5, kSweepSeconds - 0.5);
+    auto rel = [](bool ok, double v) { return ok ? fmt("%.5f %%", v * 100.0) : std::string("n/a"); };
+    add("log sweep 20->20000 Hz/10 s median error", "<= 0.01 %", rel(okU, fu.medianRelative),
+        rel(okS, fs.medianRelative), okU && fu.medianRelative <= 1e-4);
+    add("log sweep 99th percentile error", "(shown)", rel(okU, fu.p99Relative), rel(okS, fs.p99Relative), okU);
+    add("log sweep constant lag", "(removed)", okU ? fmt("%.2f ms", fu.lagSeconds * 1e3) : "n/a",
+        okS ? fmt("%.2f ms", fs.lagSeconds * 1e3) : "n/a", okU);
+}
+
+// Third-octave steps from 20 Hz to 20 kHz (25.1 Hz to 19952.6 Hz), 250 ms each: each
+// plateau's frequency, measured over 150 ms inside its step, against the exact
+// mid-frequency 1000 · 10^(k/10). SoX has no band steps.
+void bandSteps() {
+    constexpr double kStep = 0.25;
+    SweepSettings settings = sweepSettings();
+    settings.mode = static_cast<std::int32_t>(SweepMode::Bands);
+    settings.freqFrom = 20.0f;
+    settings.freqTo = 20000.0f;
+    settings.stepTime = static_cast<float>(kStep);
+    const BandRange bands = bandRange(settings.freqFrom, settings.freqTo, 3);
+    const std::string us = workFile("us_band_steps.wav");
+    EngineRenderJob job;
+    job.typeCode = 0;
+    job.seconds = bands.count * kStep;
+    job.blockFrames = kBlock;
+    job.drive = [&settings](int, double t, BlockControls& c) {
+        const SweepPoint p = evaluateSweep(settings, t, 3);
+        if (p.finished) return;
+        c.rate = p.rate;
+        c.volume = p.volume;
+    };
+    std::string error;
+    const bool a = renderThroughEngine(us, job, error);
+    if (!a) {
+        std::fprintf(stderr, "engine band steps: %s\n", error.c_str());
+        ++g_errors;
+    }
+    std::vector<double> x;
+    const bool ok = a && load(us, x, 0, static_cast<std::size_t>(-1));
+    double worstHz = 0.0;
+    double worstRelative = 0.0;
+    if (ok) {
+        for (int j = 0; j < bands.count; ++j) {
+            const double exact = bandMidFrequency(bands.first + j, 3);
+            const std::size_t first = static_cast<std::size_t>((j * kStep + 0.075) * kRate);
+            const std::size_t count = static_cast<std::size_t>(0.15 * kRate);
+            if (first + count > x.size()) break;
+            const std::vector<double> part(x.begin() + static_cast<long>(first),
+                                           x.begin() + static_cast<long>(first + count));
+            const double error = std::fabs(measureFrequency(part, kRate, exact) - exact);
+            worstHz = std::max(worstHz, error);
+            worstRelative = std::max(worstRelative, error / exact);
+        }
+    }
+    add("band steps 1/3 oct 25.1->19952.6 Hz: worst plateau", "<= 0.001 %",
+        ok ? fmt("%.5f Hz", worstHz) + fmt(" (%.6f %%)", worstRelative * 100.0) : "n/a", "(no band steps)",
+        ok && worstRelative <= 1e-5);
+    add("band steps: bands in one pass", "30", ok ? std::to_string(bands.count) : "n/a", "", ok && bands.count == 30);
+}
+
 void cost() {
     struct TypeCode {
         const char* name;
@@ -411,6 +507,8 @@ int main(int argc, char** argv) {
 
     tones();
     sweep();
+    logSweep();
+    bandSteps();
     cost();
     dips();
     print();

@@ -62,10 +62,30 @@ void BM_SteppedByFrequency(benchmark::State& state)
     runSchedule(state, settingsFor(SweepMode::Stepped, false, false));
 }
 
+void BM_Logarithmic(benchmark::State& state)
+{
+    runSchedule(state, settingsFor(SweepMode::Logarithmic, false, true));
+}
+
+void BM_LogarithmicWithDips(benchmark::State& state)
+{
+    runSchedule(state, settingsFor(SweepMode::Logarithmic, true, true));
+}
+
+// Third-octave steps from 20 Hz to 20 kHz, 200 ms each: the band range is found afresh
+// on every call.
+void BM_Bands(benchmark::State& state)
+{
+    runSchedule(state, settingsFor(SweepMode::Bands, false, true));
+}
+
 BENCHMARK(BM_Smooth);
 BENCHMARK(BM_SmoothWithDips);
 BENCHMARK(BM_SteppedByTime);
 BENCHMARK(BM_SteppedByFrequency);
+BENCHMARK(BM_Logarithmic);
+BENCHMARK(BM_LogarithmicWithDips);
+BENCHMARK(BM_Bands);
 
 }  // namespace
 

@@ -11,6 +11,13 @@
 //   moved-gap  the same gap, after which the lag is 30 ms larger for 40 ms and then 8 ms
 //              larger: a driver that plays on from where it stopped, and then drops part
 //              of what it had queued
+//   log-clean  instead, the logarithmic sweep of the log check (200 -> 12000 Hz in 4 s,
+//              cyclic) as it should sound, 9 s of it
+//   bands-clean   the third-octave steps of the bands check (1000 .. 5011.9 Hz, 250 ms
+//              each, cyclic) as they should sound, 6 s of them
+//   bands-nominal the same with the second band at its nominal label, 1250 Hz, instead of
+//              its exact mid-frequency, 1258.9 Hz
+//   bands-skip the same with one step of the second pass in the band after its own
 #include <sndfile.h>
 
 #include <algorithm>
@@ -33,11 +40,15 @@ constexpr double kHeldAt = 13.0, kHeld = 0.120;
 
 int main(int argc, char** argv) {
     const std::string kind = argc == 3 ? argv[1] : "";
-    if (kind != "clean" && kind != "staircase" && kind != "gap" && kind != "moved-gap") {
-        std::fprintf(stderr, "usage: %s clean|staircase|gap|moved-gap OUT.wav\n", argv[0]);
+    const bool log = kind == "log-clean";
+    const bool bands = kind == "bands-clean" || kind == "bands-nominal" || kind == "bands-skip";
+    if (kind != "clean" && kind != "staircase" && kind != "gap" && kind != "moved-gap" && !log && !bands) {
+        std::fprintf(stderr, "usage: %s clean|staircase|gap|moved-gap|log-clean|bands-clean|bands-nominal|bands-skip OUT.wav\n",
+                     argv[0]);
         return 2;
     }
-    const auto frames = static_cast<size_t>((kLead + kTone) * kRate);
+    const double toneSeconds = log ? 9.0 : bands ? 6.0 : kTone;
+    const auto frames = static_cast<size_t>((kLead + toneSeconds) * kRate);
     std::vector<int16_t> samples(2 * frames, 0);
     double phase = 0.0;  // in cycles
     for (size_t i = static_cast<size_t>(kLead * kRate); i < frames; ++i) {
@@ -48,7 +59,14 @@ int main(int argc, char** argv) {
         }
         if (kind == "staircase" && tone >= kHeldAt && tone < kHeldAt + kHeld) schedule = kHeldAt - kLag;
         schedule = std::max(schedule, 0.0);
-        const double frequency = kFrom + kSlope * std::fmod(schedule, kDuration);
+        double frequency = kFrom + kSlope * std::fmod(schedule, kDuration);
+        if (log) frequency = 200.0 * std::pow(60.0, std::fmod(schedule, 4.0) / 4.0);
+        if (bands) {
+            const long step = static_cast<long>(std::floor(schedule / 0.25));
+            int band = static_cast<int>(step % 8);
+            if (kind == "bands-skip" && step == 8 + 3) band += 1;
+            frequency = kind == "bands-nominal" && band == 1 ? 1250.0 : 1000.0 * std::pow(10.0, band / 10.0);
+        }
         phase = std::fmod(phase + frequency / kRate, 1.0);
         const bool silent = (kind == "gap" || kind == "moved-gap") && tone >= kGapAt && tone < kGapAt + kGap;
         const auto value = static_cast<int16_t>(silent ? 0.0 : std::lround(32700.0 * std::sin(2.0 * std::numbers::pi * phase)));

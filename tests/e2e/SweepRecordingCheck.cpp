@@ -8,6 +8,12 @@
 //   drift   as sweep, over several cycles, and the lag at the end is the lag at the start
 //   resume  the recording starts while the sweep runs (after the sound came back): the
 //           tone is there, it follows the schedule's slope, nothing drops out
+//   log     the recording starts before the tone of a cyclic logarithmic sweep from 200 to
+//           12000 Hz in 4 s: the track follows f0 · (f1/f0)^(t/T) with a constant lag, in
+//           relative terms, over two cycles or more, and nothing drops out
+//   bands   the recording starts before the tone of cyclic third-octave steps from 900 to
+//           5100 Hz, 250 ms each: every plateau holds its exact mid-frequency 1000 ..
+//           5011.9 Hz in order, each step lasts its time, and nothing drops out
 // HOST_SHARE: the percentage of processor time that the host of a virtual machine took
 // from it while the recording ran (0 on real hardware). From kMaxHostShare on, the whole
 // machine stalls for tens of milliseconds now and then, the sound server with it, and a
@@ -373,6 +379,162 @@ void checkDropouts(Figures& figures, const std::vector<float>& left, const std::
                   dropouts, kMaxSilence * 1000.0, firstAt, 1000.0 * longest);
 }
 
+// ---- the logarithmic sweep and the band steps --------------------------------------
+
+constexpr double kLogFrom = 200.0, kLogTo = 12000.0, kLogDuration = 4.0;
+// Read from 660 Hz (enough crossings in a window) to 11 kHz, away from the restart.
+constexpr double kLogReadFrom = 1.2, kLogReadTo = 3.8;
+// The relative error that the linear sweep's bound allows at its slope: 5 Hz at
+// 2200 Hz/s is 2.3 ms of schedule; at ln(60)/4 s per second that is 0.24 %.
+constexpr double kMaxMedianRelative = 0.0025;
+
+// The schedule time at which the logarithmic sweep plays f.
+double logScheduleTime(double f) { return kLogDuration * std::log(f / kLogFrom) / std::log(kLogTo / kLogFrom); }
+
+int checkLogSweep(Figures& figures, const std::vector<float>& x, int rate, size_t onset, size_t end,
+                  const std::vector<Stall>& stalls) {
+    const double logSlope = std::log(kLogTo / kLogFrom) / kLogDuration;  // per second of schedule
+    std::vector<Reading> readings;
+    const double length = static_cast<double>(end - onset) / rate;
+    const auto window = static_cast<size_t>(kWindow * rate);
+    for (double t = 0.0; t + kWindow < length; t += kWindow) {
+        const double inCycle = std::fmod(t, kLogDuration);
+        if (inCycle < kLogReadFrom || inCycle > kLogReadTo) continue;
+        const size_t from = onset + static_cast<size_t>(t * rate);
+        if (holdsSilence(x, from, std::min(from + window, end))) continue;
+        const auto found = measure(x, rate, from, from + window);
+        if (!found || !(found->second > 0.0)) continue;
+        const double time = found->first - static_cast<double>(onset) / rate;
+        const double scheduleTime = logScheduleTime(found->second);
+        const int cycle = static_cast<int>(std::floor((time - scheduleTime + kLogDuration / 2) / kLogDuration));
+        readings.push_back({time, found->second, cycle, time - cycle * kLogDuration - scheduleTime});
+    }
+    std::vector<double> lags;
+    for (const Reading& r : readings) lags.push_back(r.lag);
+    const double lag = median(lags);
+    std::vector<double> errors;
+    double worstStray = 0.0, worstStrayAt = 0.0;
+    int cycles = 0;
+    for (const Reading& r : readings) {
+        const double stray = r.lag - lag;
+        errors.push_back(std::expm1(std::fabs(stray) * logSlope));
+        const bool explained = std::fabs(stray) > kMaxJump && stallExplains(stalls, static_cast<double>(onset) / rate + r.time,
+                                                                           std::fabs(stray));
+        if (!explained && std::fabs(stray) > std::fabs(worstStray)) {
+            worstStray = stray;
+            worstStrayAt = r.time;
+        }
+        cycles = std::max(cycles, r.cycle + 1);
+    }
+    double worstJump = 0.0, worstJumpAt = 0.0;
+    for (size_t i = 0; i + 1 < readings.size(); ++i) {
+        for (size_t j = i + 1; j < readings.size() && j <= i + 3; ++j) {
+            if (readings[j].cycle != readings[i].cycle || readings[j].time - readings[i].time > 4.5 * kWindow) break;
+            const double jump = readings[i].lag - readings[j].lag;
+            if (jump > worstJump && !stallExplains(stalls, static_cast<double>(onset) / rate + readings[j].time, jump)) {
+                worstJump = jump;
+                worstJumpAt = readings[j].time;
+            }
+        }
+    }
+    figures.check(readings.size() >= 200, "%zu readings of %.0f ms", readings.size(), kWindow * 1000.0);
+    figures.check(median(errors) <= kMaxMedianRelative,
+                  "median error %.4f %% of the frequency after the lag of %.2f ms (at most %.2f %%)",
+                  median(errors) * 100.0, lag * 1000.0, kMaxMedianRelative * 100.0);
+    figures.check(std::fabs(worstStray) <= kMaxJump, "worst stray from the lag %+.1f ms at %.2f s (at most %.0f ms)",
+                  worstStray * 1000.0, worstStrayAt, kMaxJump * 1000.0);
+    figures.check(worstJump <= kMaxJump, "worst jump %.1f ms of schedule at %.2f s (at most %.0f ms)",
+                  worstJump * 1000.0, worstJumpAt, kMaxJump * 1000.0);
+    figures.check(lag >= -0.002 && lag <= kMaxOnsetLag, "lag from the onset %.2f ms (0 to %.0f ms)", lag * 1000.0,
+                  kMaxOnsetLag * 1000.0);
+    figures.check(cycles >= 2, "%d cycles read (the sweep starts again after %.0f s)", cycles, kLogDuration);
+    return 0;
+}
+
+constexpr double kBandStep = 0.25;        // s
+constexpr int kBandFirst = 0, kBandCount = 8;  // third-octave bands 0 .. 7: 1000 .. 5011.9 Hz
+constexpr double kMaxBandError = 0.001;   // relative, median over a plateau's readings
+constexpr double kEdgeMargin = 0.015;     // s either side of a step's edge not judged
+
+double bandMid(int k) { return 1000.0 * std::pow(10.0, k / 10.0); }
+
+void checkBandSteps(Figures& figures, const std::vector<float>& x, int rate, size_t onset, size_t end) {
+    struct BandReading {
+        double time;
+        int band;        // index into the pass, or -1 when the frequency is no band's
+        double relative; // |f / mid - 1| for the nearest band
+    };
+    std::vector<BandReading> readings;
+    const double length = static_cast<double>(end - onset) / rate;
+    const auto window = static_cast<size_t>(kWindow * rate);
+    for (double t = 0.0; t + kWindow < length; t += kWindow) {
+        const size_t from = onset + static_cast<size_t>(t * rate);
+        if (holdsSilence(x, from, std::min(from + window, end))) continue;
+        const auto found = measure(x, rate, from, from + window);
+        if (!found) continue;
+        const double position = 10.0 * std::log10(found->second / 1000.0);
+        const int k = static_cast<int>(std::lround(position));
+        const double relative = std::fabs(found->second / bandMid(k) - 1.0);
+        const int band = (k >= kBandFirst && k < kBandFirst + kBandCount && relative < 0.01) ? k - kBandFirst : -1;
+        readings.push_back({found->first - static_cast<double>(onset) / rate, band, relative});
+    }
+    // The lag of the steps: where the band changes, against the step edges of the schedule.
+    // A window across an edge reads no band; the edge lies between the last reading of
+    // one band and the first of the next, when those are close.
+    std::vector<double> edgeLags;
+    const BandReading* previous = nullptr;
+    for (const BandReading& r : readings) {
+        if (r.band < 0) continue;
+        if (previous && r.band != previous->band && r.time - previous->time < 4.5 * kWindow) {
+            const double at = (r.time + previous->time) / 2.0;
+            edgeLags.push_back(at - std::round(at / kBandStep) * kBandStep);
+        }
+        previous = &r;
+    }
+    const double lag = median(edgeLags);
+    // Away from the edges, each reading must hold the band the schedule plays then, to
+    // its exact mid-frequency.
+    int judged = 0, wrongBand = 0;
+    double worstAt = -1.0;
+    std::vector<std::vector<double>> errors(kBandCount);
+    int passes = 0;
+    for (const BandReading& r : readings) {
+        const double t = r.time - lag;
+        const double intoStep = t - std::floor(t / kBandStep) * kBandStep;
+        if (t < 0.0 || intoStep < kEdgeMargin || intoStep > kBandStep - kEdgeMargin) continue;
+        const long step = static_cast<long>(std::floor(t / kBandStep));
+        const int expected = static_cast<int>(step % kBandCount);
+        ++judged;
+        passes = std::max(passes, static_cast<int>(step / kBandCount) + 1);
+        if (r.band != expected) {
+            ++wrongBand;
+            if (worstAt < 0) worstAt = r.time;
+        } else {
+            errors[static_cast<size_t>(expected)].push_back(r.relative);
+        }
+    }
+    figures.check(judged >= 200, "%d readings of %.0f ms inside the steps", judged, kWindow * 1000.0);
+    figures.check(edgeLags.size() >= 2 * kBandCount, "%zu step edges heard", edgeLags.size());
+    figures.check(lag >= -0.002 && lag <= kMaxOnsetLag, "the steps' lag from the onset %.2f ms (0 to %.0f ms)",
+                  lag * 1000.0, kMaxOnsetLag * 1000.0);
+    figures.check(wrongBand == 0, "%d readings away from an edge in another band than the schedule's (first at %.2f s)",
+                  wrongBand, worstAt);
+    // Each band's plateau on its own: its median reading against its exact mid-frequency.
+    double worstError = 0.0;
+    int worstBand = 0;
+    for (int k = 0; k < kBandCount; ++k) {
+        const double e = errors[static_cast<size_t>(k)].empty() ? 1.0 : median(errors[static_cast<size_t>(k)]);
+        if (e > worstError) {
+            worstError = e;
+            worstBand = k;
+        }
+    }
+    figures.check(worstError <= kMaxBandError,
+                  "worst plateau %.1f Hz: median error %.4f %% of its mid-frequency (at most %.2f %%)",
+                  bandMid(kBandFirst + worstBand), worstError * 100.0, kMaxBandError * 100.0);
+    figures.check(passes >= 2, "%d passes of the %d bands heard", passes, kBandCount);
+}
+
 std::atomic<bool> probeEnds{false};
 
 // One probe thread: pinned to `cpu` where the system allows, it notes its late wake-ups.
@@ -431,9 +593,10 @@ int runProbe(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "probe") == 0) return runProbe(argv[2]);
+    const bool ownMode = argc >= 3 && (std::strcmp(argv[1], "log") == 0 || std::strcmp(argv[1], "bands") == 0);
     if ((argc != 3 && argc != 4 && argc != 6) || (std::strcmp(argv[1], "sweep") != 0 && std::strcmp(argv[1], "drift") != 0 &&
-                      std::strcmp(argv[1], "resume") != 0)) {
-        std::fprintf(stderr, "usage: %s sweep|drift|resume RECORDING.wav [HOST_SHARE [STALLS RECORDING_START]]\n"
+                      std::strcmp(argv[1], "resume") != 0 && !ownMode)) {
+        std::fprintf(stderr, "usage: %s sweep|drift|resume|log|bands RECORDING.wav [HOST_SHARE [STALLS RECORDING_START]]\n"
                              "       %s probe STALLS\n", argv[0], argv[0]);
         return 2;
     }
@@ -475,6 +638,15 @@ int main(int argc, char** argv) {
     if (kGapsMoveTheLag) context.lagMovesAt = findSilences(left, right, rate, onset, end, kShortestSilence);
 
     Figures figures;
+    if (mode == "log" || mode == "bands") {
+        if (mode == "log") {
+            checkLogSweep(figures, left, rate, onset, end, stalls);
+        } else {
+            checkBandSteps(figures, left, rate, onset, end);
+        }
+        checkDropouts(figures, left, right, rate, onset, end, dropoutsCount, stalls);
+        return figures.status();
+    }
     if (mode == "resume") {
         // Where in its cycle the sweep came back is not known in advance: the first
         // readings place it, and every reading must then agree with that placing.

@@ -13,7 +13,7 @@ runner=()
 work=$(mktemp -d /tmp/quorvel-e2e-fixtures.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-for kind in clean staircase gap moved-gap; do
+for kind in clean staircase gap moved-gap log-clean bands-clean bands-nominal bands-skip; do
   "${runner[@]}" "$fixture" "$kind" "$work/$kind.wav" || { echo "FAIL: no $kind fixture"; exit 1; }
 done
 
@@ -56,6 +56,26 @@ else
   expect 1 moved-gap 0
   expect 1 moved-gap 5
 fi
+
+# The other modes' checks: each holds its own clean recording and refuses the others'.
+expect_mode() {
+  local mode=$1 want=$2 kind=$3 got
+  "${runner[@]}" "$checker" "$mode" "$work/$kind.wav" 0 >"$work/out" 2>&1
+  got=$?
+  if [ "$got" -eq "$want" ]; then
+    echo "ok   $mode check of $kind: status $got"
+  else
+    echo "FAIL $mode check of $kind: status $got instead of $want"
+    sed 's/^/     /' "$work/out"
+    failures=$((failures + 1))
+  fi
+}
+expect_mode log 0 log-clean
+expect_mode log 1 clean          # a linear sweep is no logarithmic one
+expect_mode bands 0 bands-clean
+expect_mode bands 1 bands-nominal  # a nominal label is not the band's frequency
+expect_mode bands 1 bands-skip
+expect_mode bands 1 log-clean
 
 [ "$failures" -eq 0 ] && echo PASS
 [ "$failures" -eq 0 ]

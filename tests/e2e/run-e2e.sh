@@ -14,6 +14,10 @@
 #   sink     the same with the null sink unloaded and loaded again.
 #   drift    a sweep of SECONDS (default 60): the lag must not move, nothing may drop out.
 #   drift-load  the same on two loaded cores.
+#   log      the user picks "Логарифмическое" and 200 -> 12000 Hz in 4 s: the recording
+#            must follow f0 · (f1/f0)^(t/T), judged in relative terms, cycle after cycle.
+#   bands    the user picks "По третям октавы", 900 -> 5100 Hz and 250 ms: the recording
+#            must step through the exact third-octave mid-frequencies 1000 .. 5012 Hz.
 # Everything it starts it ends by PID; every file lives in a private temporary folder.
 # The Windows program runs the sweep scenario the same way under Wine:
 # QUORVEL_E2E_RUNNER names the program that starts it (scripts/windows/wine-run.sh), the
@@ -406,7 +410,71 @@ reload_sink() {
   pactl set-default-sink quorvel_e2e
 }
 
+# --- the dialog set by a user, for the scenarios of the other modes ---------------------
+# The controls' places in dialog units; the window is 332 x 334 of them, the dialog's
+# own client area (no window manager draws a frame on this display).
+du_move() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --sync $((X + $1 * WIDTH / 332)) $((Y + $2 * HEIGHT / 334))
+}
+# Picks item $1 of "Изменение частоты" (from its first item, where it opens): the wheel
+# over a drop-down list moves its selection one item a notch.
+pick_mode() {
+  du_move 143 97
+  local n
+  for n in $(seq 1 "$1"); do xdotool click 5; sleep 0.1; done
+}
+# Clicks into the field at dialog units ($1, $2) and types $3 over its text.
+type_into() {
+  du_move "$1" "$2"
+  xdotool click 1
+  sleep 0.1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$3"
+}
+# Starts the program, sets the mode $1 and the fields after it ("x y text" each), and
+# presses Enter in the last field, which starts the sweep.
+start_sweep_set() {
+  local mode=$1
+  shift
+  "${runner[@]}" "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window=$(wait_window_titled Quorvel 30)
+  [ -n "$window" ] || { cat "$work/program.log"; fail "the main window did not appear"; }
+  xdotool windowfocus --sync "$window"
+  pick_mode "$mode"
+  local field
+  for field in "$@"; do
+    # shellcheck disable=SC2086
+    type_into $field
+  done
+  xdotool key --clearmodifiers Return
+}
+
 case "$scenario" in
+  log)
+    start_server
+    start_recorder "$work/log.wav"
+    start_sweep_set 3 "143 117 200" "143 133 12000" "143 151 4"
+    sleep 9.5
+    end_program
+    stop_recorder
+    check log "$work/log.wav" || fail "the recording does not hold the logarithmic sweep"
+    ;;
+  bands)
+    start_server
+    start_recorder "$work/bands.wav"
+    start_sweep_set 4 "143 117 900" "143 133 5100" "111 259 250"
+    sleep 6.5
+    end_program
+    stop_recorder
+    check bands "$work/bands.wav" || fail "the recording does not step through the third-octave bands"
+    ;;
+esac
+case "$scenario" in
+  log|bands) ;;
   sweep|load)
     start_server
     [ "$scenario" = load ] && start_hogs 30

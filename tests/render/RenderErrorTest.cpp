@@ -49,6 +49,14 @@ TEST(RenderErrors, BadInputExitsWith2NamingTheOptionAndWritesNothing) {
         {{"--to", "25000", "--length", "1"}, "--to"},
         {{"--from", "-20", "--no-cyclic"}, "--from"},
         {{"--waveform", "pulse", "--length", "1"}, "--waveform"},
+        {{"--mode", "log", "--from", "0", "--length", "1"}, "--from"},
+        {{"--mode", "log", "--to", "-5", "--length", "1"}, "--to"},
+        {{"--mode", "bands", "--step-time", "0", "--length", "1"}, "--step-time"},
+        {{"--mode", "bands", "--from", "1010", "--to", "1100", "--length", "1"}, "--to"},
+        {{"--mode", "bands", "--to", "30000", "--length", "1"}, "--to"},
+        {{"--mode", "bands", "--steps-per-octave", "5", "--length", "1"}, "--steps-per-octave"},
+        {{"--mode", "sine", "--length", "1"}, "--mode"},
+        {{"--mode", "bands", "--step-freq", "100", "--length", "1"}, "--step-freq"},
         {{"--format", "f32", "--length", "1", "--", "x.flac"}, "--format"},
     };
     for (const BadInput& c : cases) {
@@ -65,6 +73,30 @@ TEST(RenderErrors, BadInputExitsWith2NamingTheOptionAndWritesNothing) {
         EXPECT_NE(run.stdErr.find(c.named), std::string::npos) << c.named << ": " << run.stdErr;
         EXPECT_EQ(run.stdErr.rfind("quorvel-render: ", 0), 0u) << run.stdErr;
         EXPECT_TRUE(dir.entries().empty()) << c.named;
+    }
+}
+
+// A start the sweep cannot play is refused in the program's words: the option and
+// its limit, and no engine code.
+TEST(RenderErrors, StartRefusalsNameTheLimit) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--from", "30000", "--mode", "constant", "--length", "1"},
+         "quorvel-render: --from: 30000 Hz is above half the rate, 22050 Hz\n"},
+        {{"--to", "23000", "--rate", "48000", "--length", "1"},
+         "quorvel-render: --to: 23000 Hz is above the oscillator's highest rate, 22000 Hz\n"},
+        {{"--mode", "log", "--from", "0", "--length", "1"},
+         "quorvel-render: --from: a logarithmic sweep needs --to / --from positive and finite, not 22000 Hz / 0 Hz\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        ScratchDir dir;
+        std::vector<std::string> full = args;
+        full.push_back(dir.file("out.wav"));
+        const RunResult run = runRender(full);
+        EXPECT_EQ(run.exitCode, 2);
+        std::string text = run.stdErr;  // Windows ends its lines with CR LF
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        EXPECT_EQ(text, message);
+        EXPECT_TRUE(dir.entries().empty());
     }
 }
 

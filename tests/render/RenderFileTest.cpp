@@ -156,6 +156,52 @@ TEST(RenderSweep, StepsOfFrequencyHoldTheScheduleRate) {
     expectSteps(*wav, settingsOf(args), 0.5, 4);  // 2000, 1750, 1500, 1250 Hz, falling
 }
 
+// A logarithmic sweep against the ideal curve f0 · (f1/f0)^(t/T), in relative terms:
+// one block late, like the linear sweep, and otherwise on the curve.
+TEST(RenderSweep, LogarithmicSweepFollowsTheCurveOneBlockLate) {
+    const std::vector<std::string> args = {"--mode", "log", "--from", "100", "--to", "5000", "--duration", "3",
+                                           "--no-cyclic", "--rate", "48000"};
+    ScratchDir dir;
+    const auto wav = render(dir, "log.wav", args);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->frames(), 144000u);
+    const double slope = std::log(5000.0 / 100.0) / 3.0;
+    const q::LogSweepFigures f = q::measureLogSweep(
+        left(*wav), 48000, [](double t) { return 100.0 * std::pow(50.0, t / 3.0); }, slope, 0.2, 2.8);
+    EXPECT_NEAR(f.lagSeconds, kBlockSeconds48k, 0.25e-3);
+    EXPECT_LT(f.medianRelative, 1e-4);
+    EXPECT_LT(f.p99Relative, 1e-3);
+}
+
+// The band steps hold the exact mid-frequencies, each for the step time, and one pass
+// makes the whole file: four thirds from 900 to 2100 Hz, 250 ms each.
+TEST(RenderSweep, BandStepsHoldTheExactMidFrequencies) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<double> bands;
+    } cases[] = {
+        {{"--mode", "bands", "--from", "900", "--to", "2100", "--step-time", "250", "--no-cyclic", "--rate", "44100"},
+         {1000.0, 1258.9254117941673, 1584.8931924611136, 1995.2623149688795}},
+        {{"--mode", "bands", "--steps-per-octave", "12", "--from", "1200", "--to", "1000", "--step-time", "250",
+          "--no-cyclic", "--rate", "48000"},
+         {1188.5022274370183, 1122.0184543019636, 1059.2537251772889, 1000.0}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const auto wav = render(dir, "bands.wav", c.args);
+        ASSERT_TRUE(wav);
+        EXPECT_EQ(wav->frames(), static_cast<std::size_t>(c.bands.size() * 0.25 * wav->sampleRate));
+        const std::vector<double> x = left(*wav);
+        for (std::size_t k = 0; k < c.bands.size(); ++k) {
+            const std::size_t first = static_cast<std::size_t>((k * 0.25 + 0.05) * wav->sampleRate);
+            const std::size_t count = static_cast<std::size_t>(0.15 * wav->sampleRate);
+            const std::vector<double> part(x.begin() + static_cast<long>(first),
+                                           x.begin() + static_cast<long>(first + count));
+            EXPECT_NEAR(q::measureFrequency(part, wav->sampleRate, c.bands[k]), c.bands[k], 0.01) << "band " << k;
+        }
+    }
+}
+
 TEST(RenderSweep, DipsDropToTheirLevelWhereTheScheduleSays) {
     const std::vector<std::string> args = {"--from", "100", "--to", "2100", "--duration", "2", "--no-cyclic",
                                            "--dips", "--dip-spacing", "500", "--dip-width", "100", "--dip-level", "20",

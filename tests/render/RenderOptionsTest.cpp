@@ -57,10 +57,14 @@ TEST(RenderOptions, EachOptionReachesItsFieldAsTheDialogWouldFillIt) {
     const FieldCase cases[] = {
         {{"--waveform", "triangle"}, [](SweepSettings s) { s.waveform = 3; return s; }},
         {{"--waveform", "noise"}, [](SweepSettings s) { s.waveform = 4; return s; }},
+        {{"--waveform", "pink"}, [](SweepSettings s) { s.waveform = 5; return s; }},
+        {{"--waveform", "brown"}, [](SweepSettings s) { s.waveform = 6; return s; }},
         {{"--level", "80.0"}, [](SweepSettings s) { s.level = 0.8f; return s; }},
         {{"--pan", "-0.5"}, [](SweepSettings s) { s.pan = -0.5f; return s; }},
         {{"--mode", "stepped"}, [](SweepSettings s) { s.mode = 1; return s; }},
         {{"--mode", "constant"}, [](SweepSettings s) { s.mode = 2; return s; }},
+        {{"--mode", "log"}, [](SweepSettings s) { s.mode = 3; return s; }},
+        {{"--mode", "bands"}, [](SweepSettings s) { s.mode = 4; return s; }},
         {{"--from", "-20"}, [](SweepSettings s) { s.freqFrom = -20.0f; return s; }},
         {{"--to", " 2e3"}, [](SweepSettings s) { s.freqTo = 2000.0f; return s; }},
         {{"--duration", ".5"}, [](SweepSettings s) { s.duration = 0.5f; return s; }},
@@ -82,6 +86,32 @@ TEST(RenderOptions, EachOptionReachesItsFieldAsTheDialogWouldFillIt) {
         const SweepSettings want = c.expect(defaults);
         EXPECT_EQ(std::memcmp(&line.job.settings, &want, sizeof want), 0) << c.args[0];
     }
+}
+
+TEST(RenderOptions, StepsPerOctaveTakesTheStandardSeriesOnly) {
+    for (const char* n : {"1", "2", "3", "6", "12", "24"}) {
+        const CommandLine line = read({"--mode", "bands", "--steps-per-octave", n, "--length", "1", "out.wav"});
+        ASSERT_EQ(line.action, CommandLine::Action::Render) << n << ": " << line.text;
+        EXPECT_EQ(line.job.bandsPerOctave, std::stoi(n));
+    }
+    EXPECT_EQ(read({"--mode", "bands", "--length", "1", "out.wav"}).job.bandsPerOctave, 3);  // the dialog's thirds
+    for (const char* n : {"4", "0", "-3", "3.5", "48", "x", ""}) {
+        const CommandLine line = read({"--mode", "bands", "--steps-per-octave", n, "--length", "1", "out.wav"});
+        EXPECT_EQ(line.action, CommandLine::Action::Error) << n;
+        EXPECT_EQ(line.text.rfind("--steps-per-octave: ", 0), 0u) << line.text;
+    }
+}
+
+// Without --length, a one-shot band sweep lasts one pass: its bands times the step
+// time, whatever the duration; with no band in range the start check says why.
+TEST(RenderOptions, OneShotBandStepsLastOnePass) {
+    const CommandLine line = read({"--mode", "bands", "--from", "20", "--to", "20000", "--step-time", "500",
+                                   "--duration", "3", "--no-cyclic", "--rate", "48000", "out.wav"});
+    ASSERT_EQ(line.action, CommandLine::Action::Render) << line.text;
+    EXPECT_EQ(line.job.frames, 30u * 24000u);  // 25.1 Hz to 19952.6 Hz: 30 thirds
+    const CommandLine none = read({"--mode", "bands", "--from", "1010", "--to", "1100", "--no-cyclic", "out.wav"});
+    ASSERT_EQ(none.action, CommandLine::Action::Error);
+    EXPECT_EQ(none.text.rfind("--to: no 1/3-octave band lies from 1010 Hz to 1100 Hz", 0), 0u) << none.text;
 }
 
 TEST(RenderOptions, LengthRateAndFormatMakeTheFile) {

@@ -79,7 +79,7 @@ public:
     {
         SweepSettings s{};
         s.waveform = pickInt(5);
-        const int modes[] = {0, 0, 0, 1, 1, 1, 1, 2, 3, -1};
+        const int modes[] = {0, 0, 0, 1, 1, 1, 1, 2, 9, -1};
         s.mode = modes[pickInt(10)];
         s.cyclic = flag();
         s.dipsEnabled = flag();

@@ -255,10 +255,10 @@ std::vector<ScheduleCase> scheduleCases()
          with(base(SweepMode::Smooth), [](SweepSettings& s) { s.mode = -1; }), 2.5,
          kSetsNothing},
         {"UnknownModeHonoursEndTest",
-         with(base(SweepMode::Smooth), [](SweepSettings& s) { s.mode = 3; }), 12.0,
+         with(base(SweepMode::Smooth), [](SweepSettings& s) { s.mode = 9; }), 12.0,
          kFinished},
         {"UnknownModeCyclicNeverEnds",
-         with(base(SweepMode::Smooth), [](SweepSettings& s) { s.mode = 3; s.cyclic = 1; }),
+         with(base(SweepMode::Smooth), [](SweepSettings& s) { s.mode = 9; s.cyclic = 1; }),
          12.0, kSetsNothing},
     };
 }

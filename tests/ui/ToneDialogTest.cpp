@@ -132,12 +132,13 @@ TEST_F(ToneDialogTest, StartsIdleWithTheInitialContents) {
     EXPECT_EQ(dialog.GetClientSize(), controlRect(dialog, clientArea).GetSize());
 
     const ListState lists[] = {
-        {res::IDC_WAVEFORM, {"Синусоидальная", "Прямоугольная", "Пилообразная", "Треугольная", "Белый шум"}, 0},
+        {res::IDC_WAVEFORM, {"Синусоидальная", "Прямоугольная", "Пилообразная", "Треугольная", "Белый шум",
+                               "Розовый шум", "Коричневый шум"}, 0},
         {res::IDC_LEVEL, {"100.0", "80.0", "50.0", "25.0", "0.0"}, 0},
         {res::IDC_DIP_LEVEL, {"0.0", "25.0", "50.0", "80.0", "100.0"}, 1},
         {res::IDC_SAMPLE_RATE, {"44100", "22050", "11025"}, 0},
         {res::IDC_PAN, {"0", "0.5", "1.0", "-0.5", "-1.0"}, 0},
-        {res::IDC_CHANGE_MODE, {"Плавное", "Ступенчатое", "Без изменения"}, 0},
+        {res::IDC_CHANGE_MODE, {"Плавное", "Ступенчатое", "Без изменения", "Логарифмическое", "По третям октавы"}, 0},
         {res::IDC_DIP_SPACING, {"4000"}, 0},
         {res::IDC_DIP_WIDTH, {"400"}, 0},
     };

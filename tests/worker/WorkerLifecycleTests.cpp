@@ -297,7 +297,7 @@ TEST_F(WorkerTest, WaveformIndexSelectsTheOscillatorType) {
 }
 
 TEST_F(WorkerTest, WaveformOutsideTheListStartsNothing) {
-    for (const std::int32_t waveform : {-1, 5, 1000}) {
+    for (const std::int32_t waveform : {-1, 7, 1000}) {
         SCOPED_TRACE(waveform);
         owner = SweepOwner{};
         openEngine(FMOD_OUTPUTTYPE_NOSOUND);
