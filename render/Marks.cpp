@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sweep/SweepDriver.h"
 #include "sweep/SweepSchedule.h"
 
 namespace quorvel::render {
 
-bool hasSteps(std::int32_t mode) noexcept { return mode == static_cast<std::int32_t>(SweepMode::Stepped); }
+bool hasSteps(std::int32_t mode) noexcept {
+    return mode == static_cast<std::int32_t>(SweepMode::Stepped) || mode == static_cast<std::int32_t>(SweepMode::Bands);
+}
 
 double nominalStepSeconds(const SweepSettings& s) noexcept {
     // Only the stepped mode has steps of equal frequency; any other staircase steps by time.
@@ -71,13 +74,13 @@ Walk walkSchedule(const SweepSettings& s, const WalkFrame& f) {
     const double T = s.duration;
     std::vector<Mark>& marks = walk.marks;
     // Block 0 plays the start frequency at the level, before the schedule is asked.
-    float held = s.freqFrom;
+    float held = sweepStartRate(s, f.bandsPerOctave);
     double pass = 0.0;
     bool inDip = false;
     double dipCentre = 0.0;
     std::size_t openTone = 0;  // the step or pass mark still open
     std::size_t openDip = 0;   // the dip mark still open, while inDip
-    marks.push_back({steps ? Mark::Kind::Step : Mark::Kind::Sweep, 0, 0, steps ? s.freqFrom : 0.0});
+    marks.push_back({steps ? Mark::Kind::Step : Mark::Kind::Sweep, 0, 0, steps ? held : 0.0});
 
     std::uint64_t end = 0;
     std::uint64_t n = 1;
@@ -86,7 +89,7 @@ Walk walkSchedule(const SweepSettings& s, const WalkFrame& f) {
             break;
         }
         const double t = static_cast<double>(n * block) / rate;
-        const SweepPoint point = evaluateSweep(s, t);
+        const SweepPoint point = evaluateSweep(s, t, f.bandsPerOctave);
         if (point.finished) {
             break;
         }

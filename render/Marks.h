@@ -35,6 +35,7 @@ struct WalkFrame {
     int blockFrames = 64;
     int rampFrames = 66;          // the engine's fade, in frames
     std::uint64_t gapBlocks = 0;  // 0: no gap
+    int bandsPerOctave = kDialogBandsPerOctave;  // the band series of the Bands mode
 };
 
 // Whether a mode is a staircase (held rates with steps between them), which a gap may

@@ -470,7 +470,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
             }
             if (ms > 0.0) {
                 if (!hasSteps(job.settings.mode)) {
-                    throw Refusal{"--gap: only --mode stepped has steps to put a gap between"};
+                    throw Refusal{"--gap: only --mode stepped and --mode bands have steps to put a gap between"};
                 }
                 const double step = nominalStepSeconds(job.settings);
                 // Compared as the schedule holds times, in float: 200 ms is the step of 200 ms.

@@ -251,6 +251,7 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
     frame.frames = job.frames;
     frame.blockFrames = kBlockFrames;
     frame.rampFrames = rampFrames;
+    frame.bandsPerOctave = job.bandsPerOctave;
     frame.gapBlocks = gapBlocksFor(job.gapSeconds, job.sampleRate, kBlockFrames);
     const bool wantsMarks = !job.labelsPath.empty() || frame.gapBlocks > 0;
     const Walk walk = wantsMarks ? walkSchedule(job.settings, frame) : Walk{};

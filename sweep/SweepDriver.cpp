@@ -18,6 +18,16 @@ std::optional<float> oscillatorTypeFor(std::int32_t waveform) noexcept {
 SweepDriver::SweepDriver(AudioEngineMembers& engine, const SweepSettings& settings, int bandsPerOctave) noexcept
     : m_engine(engine), m_settings(settings), m_bandsPerOctave(bandsPerOctave) {}
 
+float sweepStartRate(const SweepSettings& settings, int bandsPerOctave) noexcept {
+    if (settings.mode == static_cast<std::int32_t>(SweepMode::Bands)) {
+        const SweepPoint first = evaluateSweep(settings, 0.0, bandsPerOctave);
+        if (first.apply && !first.finished) {
+            return first.rate;
+        }
+    }
+    return settings.freqFrom;
+}
+
 SweepDriver::Begun SweepDriver::beginStart(bool sound) noexcept {
     Begun begun;
     const SweepSettings& s = m_settings;
@@ -38,13 +48,14 @@ SweepDriver::Begun SweepDriver::beginStart(bool sound) noexcept {
     FMOD_Channel_GetVolume(m_engine.m_channel, &begun.volumeRead);
     FMOD_Channel_GetFrequency(m_engine.m_channel, &begun.frequencyRead);
     FMOD_Channel_GetPan(m_engine.m_channel, &begun.panRead);
-    FMOD_DSP_SetParameter(m_engine.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, s.freqFrom);
+    FMOD_DSP_SetParameter(m_engine.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, sweepStartRate(s, m_bandsPerOctave));
     return begun;
 }
 
 SweepDriver::Finished SweepDriver::finishStart() noexcept {
     Finished finished;
-    finished.rate = FMOD_DSP_SetParameter(m_engine.m_oscillator, FMOD_DSP_OSCILLATOR_RATE, m_settings.freqFrom);
+    finished.rate = FMOD_DSP_SetParameter(m_engine.m_oscillator, FMOD_DSP_OSCILLATOR_RATE,
+                                          sweepStartRate(m_settings, m_bandsPerOctave));
     finished.update = FMOD_System_Update(m_engine.m_system);
     return finished;
 }

@@ -34,6 +34,10 @@ inline constexpr float kOscillatorMaxRate = 22000.0f;
 // The oscillator type for a waveform index; none for an index outside the table.
 std::optional<float> oscillatorTypeFor(std::int32_t waveform) noexcept;
 
+// The rate a sweep starts on: freqFrom, except in the Bands mode, which starts on its
+// first band (the limits themselves are never played there).
+float sweepStartRate(const SweepSettings& settings, int bandsPerOctave = kDialogBandsPerOctave) noexcept;
+
 class SweepDriver {
 public:
     // `engine` is open (system initialised, oscillator created) and `settings` filled;

@@ -84,7 +84,7 @@ unsigned SweepWorker::run() noexcept {
     // (negative, above its range, not finite) leaves the oscillator at its previous
     // rate, so that one is read back and shown instead of, say, "nan".
     if (driver.finishStart().rate == FMOD_OK) {
-        m_status.rate.store(settings.freqFrom, relaxed);
+        m_status.rate.store(sweepStartRate(settings), relaxed);
     } else if (const std::optional<float> inForce = driver.rateInForce()) {
         m_status.rate.store(*inForce, relaxed);
     }

@@ -36,6 +36,7 @@ WalkFrame frameOf(const RenderJob& job) {
     f.blockFrames = kBlockFrames;
     f.rampFrames = static_cast<int>(std::lround(engine::Mixer::kRampSeconds * job.sampleRate));
     f.gapBlocks = gapBlocksFor(job.gapSeconds, job.sampleRate, kBlockFrames);
+    f.bandsPerOctave = job.bandsPerOctave;
     return f;
 }
 
@@ -67,6 +68,10 @@ TEST(RenderMarks, StaircaseStepsBeginAtTheBlockWhereTheScheduleSteps) {
          0.5, {100, 200}, {0, 0.5}},
         {"gap of 40 ms", {"--mode", "stepped", "--from", "1000", "--to", "2000", "--duration", "1", "--step-time", "250", "--gap", "40", "--length", "1.5"},
          0.25, {1000, 1250, 1500, 1750, 1000, 1250}, {0, 0.25, 0.5, 0.75, 1.0, 1.25}},
+        {"octave bands, round again", {"--mode", "bands", "--steps-per-octave", "1", "--from", "100", "--to", "1000", "--step-time", "250", "--length", "1.25"},
+         0.25, {125.8925, 251.1886, 501.1872, 1000, 125.8925}, {0, 0.25, 0.5, 0.75, 1.0}},
+        {"third-octave bands downward, with a gap", {"--mode", "bands", "--from", "1000", "--to", "500", "--step-time", "250", "--gap", "40", "--length", "1"},
+         0.25, {1000, 794.3282, 630.9573, 501.1872}, {0, 0.25, 0.5, 0.75}},
     };
     for (const StairCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +251,7 @@ TEST(RenderNewOptions, RefusalsNameTheOptionAndTheLimit) {
         {{"--from", "-5", "--lenhgt", "2", "x.wav"}, "--lenhgt: no such option; did you mean --length?"},
         {{"--length=1", "--levle=3", "x.wav"}, "--levle: no such option; did you mean --level?"},
         {{"-x", "--length", "1", "x.wav"}, "-x: no such option"},
-        {{"--gap", "100", "--length", "1", "x.wav"}, "--gap: only --mode stepped has steps to put a gap between"},
+        {{"--gap", "100", "--length", "1", "x.wav"}, "--gap: only --mode stepped and --mode bands have steps to put a gap between"},
         {{"--mode", "stepped", "--gap", "200", "--length", "1", "x.wav"}, "--gap: 200 ms is not shorter than the step, 200 ms"},
         {{"--mode", "stepped", "--step-freq", "500", "--from", "1000", "--to", "2000", "--duration", "1", "--gap", "600", "--length", "1", "x.wav"},
          "--gap: 600 ms is not shorter than the step, 500 ms"},

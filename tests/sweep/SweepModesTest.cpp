@@ -4,6 +4,7 @@
 // the formulas; they are compared to one part in ten million, since a C library's pow
 // may differ from another's in the last bit of a double.
 #include "sweep/SweepSchedule.h"
+#include "sweep/SweepDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,32 @@ TEST(SweepModes, ThirdOctaveRangeOfTheAudibleBand)
     EXPECT_EQ(down.last, -16);
     EXPECT_EQ(down.count, 30);
     EXPECT_EQ(down.step, -1);
+}
+
+// The rate a sweep starts on, before the schedule is first asked: the start frequency,
+// except for band steps, which start on their first band and never play the limits.
+TEST(SweepStartRate, IsTheFirstBandForBandStepsAndTheStartFrequencyOtherwise) {
+    struct Case {
+        const char* name;
+        SweepMode mode;
+        float f0, f1;
+        int bandsPerOctave;
+        double rate;
+    };
+    const Case cases[] = {
+        {"smooth", SweepMode::Smooth, 100.0f, 1000.0f, 3, 100.0},
+        {"logarithmic", SweepMode::Logarithmic, 100.0f, 1000.0f, 3, 100.0},
+        {"constant", SweepMode::Constant, 997.0f, 1000.0f, 3, 997.0},
+        {"octave bands upward", SweepMode::Bands, 100.0f, 1000.0f, 1, 1000.0 * std::pow(10.0, -0.9)},
+        {"third-octave bands upward", SweepMode::Bands, 19.9f, 20000.0f, 3, 1000.0 * std::pow(10.0, -1.7)},
+        {"third-octave bands downward", SweepMode::Bands, 1000.0f, 500.0f, 3, 1000.0},
+        {"twelfths downward", SweepMode::Bands, 990.0f, 500.0f, 12, 1000.0 * std::pow(10.0, -0.025)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SweepSettings s = settings(c.mode, c.f0, c.f1, true);
+        EXPECT_NEAR(sweepStartRate(s, c.bandsPerOctave), c.rate, c.rate * 1e-6);
+    }
 }
 
 }  // namespace
