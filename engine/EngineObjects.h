@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
-#include "engine/Mixer.h"
-#include "engine/Output.h"
+#include "engine/dsp/Mixer.h"
+#include "engine/output/Output.h"
 
 namespace quorvel::engine {
 

@@ -13,7 +13,7 @@
 #include "audio/AudioLifetime.h"
 #include "audio/ErrorStrings.h"
 #include "audio/MessageSink.h"
-#include "engine/Mixer.h"
+#include "engine/dsp/Mixer.h"
 #include "sweep/SweepSchedule.h"
 
 namespace quorvel::render {

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/AudioEngine.h"
-#include "engine/Mixer.h"
+#include "engine/dsp/Mixer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/Oscillator.h"
+#include "engine/dsp/Oscillator.h"
 
 namespace {
 

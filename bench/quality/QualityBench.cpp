@@ -26,8 +26,8 @@
 
 #include "bench/quality/EngineRender.h"
 #include "bench/quality/QualityAnalysis.h"
-#include "engine/Oscillator.h"
-#include "engine/WavetableBank.h"
+#include "engine/dsp/Oscillator.h"
+#include "engine/dsp/WavetableBank.h"
 #include "support/TestPlatform.h"
 #include "sweep/SweepSchedule.h"
 

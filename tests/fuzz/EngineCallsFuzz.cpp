@@ -19,7 +19,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/AudioEngine.h"
-#include "engine/WavetableBank.h"
+#include "engine/dsp/WavetableBank.h"
 #include "support/WavReader.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "engine/AudioEngine.h"
-#include "engine/Mixer.h"
-#include "engine/SoundFileWriter.h"
+#include "engine/dsp/Mixer.h"
+#include "engine/output/SoundFileWriter.h"
 
 namespace quorvel::engine {
 
