@@ -100,6 +100,8 @@ public:
     int m_blockCount = 2;
     SampleEncoding m_fileEncoding = SampleEncoding::Float32;
     std::uint64_t m_fileFrames = 0;  // 0: no limit
+    bool m_seeded = false;           // setRandomSeed was called
+    std::uint64_t m_seed = 0;
 
 private:
     // Hands the pending values to the mixer; returns the set's serial. The set shows

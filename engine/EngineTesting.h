@@ -36,6 +36,7 @@ enum class Call : int {
     SystemGetSoftwareFormat,
     SystemSetDSPBufferSize,
     SystemSetFileFormat,
+    SystemSetRandomSeed,
     Count
 };
 
