@@ -35,6 +35,10 @@ struct AudioOutputChoice {
     // through setFileFormat, applied only when one differs from its default.
     FMOD_SOUND_FORMAT fileFormat = FMOD_SOUND_FORMAT_PCMFLOAT;
     unsigned long long fileFrames = 0;
+    // The noise's seed, given to System::setRandomSeed after init and before the
+    // oscillator is created, when `seeded`; otherwise the engine's default sequences.
+    bool seeded = false;
+    unsigned long long seed = 0;
 };
 
 // The version box's text: "Error!  You are using an old version of FMOD %08x.  This

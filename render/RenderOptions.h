@@ -23,6 +23,8 @@ struct RenderJob {
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCMFLOAT;
     std::string output;             // the target path, ending in .wav or .flac
     bool quiet = false;
+    bool seeded = false;            // --seed given: the noise starts from `seed`
+    std::uint64_t seed = 0;
 };
 
 struct CommandLine {

@@ -216,6 +216,8 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
     choice.blockCount = 2;
     choice.fileFormat = job.format;
     choice.fileFrames = job.frames;
+    choice.seeded = job.seeded;
+    choice.seed = job.seed;
 
     AudioEngineMembers engine;
     CapturingSink sink;
