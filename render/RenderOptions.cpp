@@ -193,7 +193,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
                                        "s16 and s24 are TPDF dithered")
         ->check(CLI::IsMember({"f32", "s16", "s24"}))
         ->type_name("FORMAT");
-    app.add_option("--seed", seed,
+    CLI::Option* seedOption = app.add_option("--seed", seed,
                    "Starts the noise from seed N (0 to 18446744073709551615): two renders with the same settings "
                    "and seed are the same bit for bit, and another seed gives other noise. Without it the noise "
                    "is the engine's own sequence, the same on every run")
@@ -249,7 +249,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         job.settings = fillSweepSettings(c);
         job.quiet = quiet;
         job.output = output;
-        if (!seed.empty()) {
+        if (seedOption->count() > 0) {
             job.seed = wholeSeed(seed);
             job.seeded = true;
         }
