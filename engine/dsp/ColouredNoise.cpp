@@ -90,30 +90,24 @@ using V8i = int __attribute__((vector_size(32)));
 #define QUORVEL_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, V8i{__VA_ARGS__})
 #endif
 
-// The vector helpers are inlined into the shaping loop alone, so their ABI (which GCC
-// warns may differ between the plain and the AVX build) never meets a caller. GCC gives
-// the warning at the end of the file, so it is off for the whole file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 // Lane sums of eight vectors at once: lane n of the result is the sum of v[n]'s lanes.
-[[gnu::always_inline]] inline V8 pairSums(V8 a, V8 b) noexcept {
-    return QUORVEL_SHUFFLE(a, b, 0, 8, 2, 10, 4, 12, 6, 14) + QUORVEL_SHUFFLE(a, b, 1, 9, 3, 11, 5, 13, 7, 15);
+[[gnu::always_inline]] inline void pairSums(const V8& a, const V8& b, V8& out) noexcept {
+    out = QUORVEL_SHUFFLE(a, b, 0, 8, 2, 10, 4, 12, 6, 14) + QUORVEL_SHUFFLE(a, b, 1, 9, 3, 11, 5, 13, 7, 15);
 }
-[[gnu::always_inline]] inline V8 laneSums(const V8* v) noexcept {
+[[gnu::always_inline]] inline void laneSums(const V8* v, V8& out) noexcept {
     // After each level, a lane holds the sum of twice as many lanes of one input.
-    const V8 a = pairSums(v[0], v[1]);  // v0 v1 v0 v1 v0 v1 v0 v1, pairs summed
-    const V8 b = pairSums(v[2], v[3]);
-    const V8 c = pairSums(v[4], v[5]);
-    const V8 d = pairSums(v[6], v[7]);
+    V8 a, b, c, d;
+    pairSums(v[0], v[1], a);  // v0 v1 v0 v1 v0 v1 v0 v1, pairs summed
+    pairSums(v[2], v[3], b);
+    pairSums(v[4], v[5], c);
+    pairSums(v[6], v[7], d);
     const V8 ab = QUORVEL_SHUFFLE(a, b, 0, 1, 8, 9, 4, 5, 12, 13) + QUORVEL_SHUFFLE(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
     const V8 cd = QUORVEL_SHUFFLE(c, d, 0, 1, 8, 9, 4, 5, 12, 13) + QUORVEL_SHUFFLE(c, d, 2, 3, 10, 11, 6, 7, 14, 15);
     // ab: v0 v1 v2 v3 (first halves) v0 v1 v2 v3 (second halves); likewise cd for v4..v7.
-    return QUORVEL_SHUFFLE(ab, cd, 0, 1, 2, 3, 8, 9, 10, 11) + QUORVEL_SHUFFLE(ab, cd, 4, 5, 6, 7, 12, 13, 14, 15);
+    out = QUORVEL_SHUFFLE(ab, cd, 0, 1, 2, 3, 8, 9, 10, 11) + QUORVEL_SHUFFLE(ab, cd, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
-[[gnu::always_inline]] inline float laneSum(V8 s) noexcept {
+[[gnu::always_inline]] inline float laneSum(const V8& s) noexcept {
     return ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
 }
 
@@ -122,7 +116,7 @@ using I8 = std::int32_t __attribute__((vector_size(32)));
 
 // One step of the four generators: eight samples uniform in [-1, 1), each a 32-bit half
 // of a 64-bit output read as a signed number.
-[[gnu::always_inline]] inline V8 draw(U4& s0, U4& s1) noexcept {
+[[gnu::always_inline]] inline void draw(U4& s0, U4& s1, V8& out) noexcept {
     U4 x = s0;
     const U4 y = s1;
     s0 = y;
@@ -131,7 +125,7 @@ using I8 = std::int32_t __attribute__((vector_size(32)));
     const U4 sum = s1 + y;
     I8 halves;
     std::memcpy(&halves, &sum, sizeof halves);
-    return __builtin_convertvector(halves, V8) * kInt32Scale;
+    out = __builtin_convertvector(halves, V8) * kInt32Scale;
 }
 
 // `steps` steps of the generators into out (8 samples each). Built for AVX2 too.
@@ -141,7 +135,8 @@ void drawSteps(float* out, int steps, std::uint64_t* rng0, std::uint64_t* rng1) 
     std::memcpy(&a, rng0, sizeof a);
     std::memcpy(&b, rng1, sizeof b);
     for (int k = 0; k < steps; ++k) {
-        const V8 x = draw(a, b);
+        V8 x;
+        draw(a, b, x);
         std::memcpy(out + 8 * k, &x, sizeof x);
     }
     std::memcpy(rng0, &a, sizeof a);
@@ -180,7 +175,9 @@ void shape(float* io, int frames, const float* pole, const float* residue, float
         }
         V8 x;
         std::memcpy(&x, io + i, sizeof x);
-        const V8 y = direct * x + laneSums(v);
+        V8 sums;
+        laneSums(v, sums);
+        const V8 y = direct * x + sums;
         std::memcpy(io + i, &y, sizeof y);
     }
     for (; i < frames; ++i) {

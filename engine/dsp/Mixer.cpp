@@ -6,6 +6,9 @@
 
 namespace quorvel::engine {
 
+// A type change is crossfaded as long as the volume ramps.
+static_assert(Oscillator::kTypeFadeSeconds == Mixer::kRampSeconds);
+
 void Mixer::prepare(double sampleRate, int channels, int blockFrames) {
     m_sampleRate = sampleRate;
     m_blockFrames = std::max(1, blockFrames);
