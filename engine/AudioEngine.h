@@ -67,8 +67,9 @@ enum FMOD_DSP_TYPE : int {
 
 // Oscillator parameters. Type: 0 sine, 1 square, 2 sawtooth, 4 triangle, 5 white noise,
 // 6 pink noise, 7 brown noise. White noise is uniform, RMS -4.77 dBFS; pink and brown
-// noise fall 3.01 and 6.02 dB per octave, have no DC, and play at -18 dBFS RMS (peaks
-// some 6 times that, well inside full scale). A type change is crossfaded over 1.5 ms.
+// noise fall 3.01 and 6.02 dB per octave, have no DC, and play at -18 dBFS RMS (a
+// 10-minute peak near -4 dBFS, full scale 8 times the RMS). A type change is crossfaded
+// over 1.5 ms once the oscillator has played.
 // Rate: Hz, 0 to 22000 (the noises ignore it).
 inline constexpr int FMOD_DSP_OSCILLATOR_TYPE = 0;
 inline constexpr int FMOD_DSP_OSCILLATOR_RATE = 1;

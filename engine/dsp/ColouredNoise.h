@@ -6,8 +6,10 @@
 // (22.4 kHz at 48 kHz), within 0.03 dB at every standard mix rate from 8 to 192 kHz;
 // other rates use the nearest rate's filters, so the slope holds and the low end moves
 // by their ratio. Both have a zero at DC: pink falls off below 2 Hz, brown is high-passed
-// by two poles at 1.2 and 1.8 Hz. Both play at kNoiseRmsDbfs RMS, so that a 10-minute
-// render's peak stays some 2.5 dB below full scale.
+// by two poles at 1.2 and 1.8 Hz. Both play at kNoiseRmsDbfs RMS: they are close to
+// Gaussian, full scale lies 8 sigma above the RMS, and a 10-minute render's peak stays
+// some 3 to 4.5 dB below it (the stream: four xorshift128+ generators side by side,
+// period 2^128 - 1 each, so nothing repeats within any render).
 //
 // Threads: prepare() and seed() may take a while (they run the filters in to their
 // steady state) and belong on the engine's calling thread; render() never allocates,

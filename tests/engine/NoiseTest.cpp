@@ -3,9 +3,12 @@
 // are crossfaded with the phase carried on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
