@@ -74,6 +74,11 @@ bool openAudioEngine(AudioEngineMembers& engine, MessageSink& sink, const AudioO
         engine.m_result = FMOD_System_Init(engine.m_system, kMaxChannels, FMOD_INIT_NORMAL, driverData);
         checkAudioResult(engine.m_result, sink);
 
+        if (choice.seeded) {
+            engine.m_result = FMOD_System_SetRandomSeed(engine.m_system, choice.seed);
+            checkAudioResult(engine.m_result, sink);
+        }
+
         engine.m_result = FMOD_System_CreateDSPByType(engine.m_system, FMOD_DSP_TYPE_OSCILLATOR, &engine.m_oscillator);
         checkAudioResult(engine.m_result, sink);
 

@@ -38,6 +38,10 @@ struct AudioOutputChoice {
     unsigned long long fileFrames = 0;
     // The WAV file's cue points (frames), through setFileCues when there are any.
     std::vector<unsigned long long> fileCues{};
+    // The noise's seed, given to System::setRandomSeed after init and before the
+    // oscillator is created, when `seeded`; otherwise the engine's default sequences.
+    bool seeded = false;
+    unsigned long long seed = 0;
 };
 
 // The version box's text: "Error!  You are using an old version of FMOD %08x.  This

@@ -65,8 +65,12 @@ enum FMOD_DSP_TYPE : int {
     FMOD_DSP_TYPE_OSCILLATOR = 2,
 };
 
-// Oscillator parameters. Type: 0 sine, 1 square, 2 sawtooth, 4 triangle, 5 white noise.
-// Rate: Hz, 0 to 22000.
+// Oscillator parameters. Type: 0 sine, 1 square, 2 sawtooth, 4 triangle, 5 white noise,
+// 6 pink noise, 7 brown noise. White noise is uniform, RMS -4.77 dBFS; pink and brown
+// noise fall 3.01 and 6.02 dB per octave, have no DC, and play at -18 dBFS RMS (a
+// 10-minute peak near -4 dBFS, full scale 8 times the RMS). A type change is crossfaded
+// over 1.5 ms once the oscillator has played.
+// Rate: Hz, 0 to 22000 (the noises ignore it).
 inline constexpr int FMOD_DSP_OSCILLATOR_TYPE = 0;
 inline constexpr int FMOD_DSP_OSCILLATOR_RATE = 1;
 
@@ -123,6 +127,13 @@ public:
     FMOD_RESULT playDSP(int channelId, DSP* dsp, bool paused, Channel** channel);
 
     FMOD_RESULT getSoftwareFormat(int* sampleRate);
+
+    // Seeds the noise (white, pink, brown) of every oscillator DSP created after this
+    // call, and of this system's DSPs at its next init: each starts its sequences from
+    // `seed`, so two runs that make the same calls with the same seed render the same
+    // samples, bit for bit. Without a seed every DSP plays the engine's default
+    // sequences, which are the same run after run too. Any time, on any output.
+    FMOD_RESULT setRandomSeed(unsigned long long seed);
 
     System(const System&) = delete;
     System& operator=(const System&) = delete;
@@ -193,6 +204,7 @@ FMOD_RESULT FMOD_System_Release(FMOD::System* system);
 FMOD_RESULT FMOD_System_Update(FMOD::System* system);
 FMOD_RESULT FMOD_System_CreateDSPByType(FMOD::System* system, FMOD_DSP_TYPE type, FMOD::DSP** dsp);
 FMOD_RESULT FMOD_System_PlayDSP(FMOD::System* system, int channelId, FMOD::DSP* dsp, bool paused, FMOD::Channel** channel);
+FMOD_RESULT FMOD_System_SetRandomSeed(FMOD::System* system, unsigned long long seed);
 
 FMOD_RESULT FMOD_Channel_SetVolume(FMOD::Channel* channel, float volume);
 FMOD_RESULT FMOD_Channel_GetVolume(FMOD::Channel* channel, float* volume);

@@ -21,7 +21,7 @@ FMOD_RESULT FMOD_DSP_SetParameter(FMOD::DSP* dsp, int index, float value) {
     return guarded(Call::DSPSetParameter, impl(dsp), [&](DspImpl* d) {
         if (index == FMOD_DSP_OSCILLATOR_TYPE) {
             // Exactly one of the type codes, as a float: 3.0, 1.5 or NaN are refused.
-            if (!(value >= 0.0f && value <= 5.0f)) {
+            if (!(value >= 0.0f && value <= 7.0f)) {
                 return FMOD_ERR_INVALID_PARAM;
             }
             const int code = static_cast<int>(value);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
-#include "engine/Mixer.h"
-#include "engine/Output.h"
+#include "engine/dsp/Mixer.h"
+#include "engine/output/Output.h"
 
 namespace quorvel::engine {
 
@@ -103,6 +103,8 @@ public:
     SampleEncoding m_fileEncoding = SampleEncoding::Float32;
     std::uint64_t m_fileFrames = 0;  // 0: no limit
     std::vector<std::uint64_t> m_fileCues;  // frames of the WAV file's cue points
+    bool m_seeded = false;           // setRandomSeed was called
+    std::uint64_t m_seed = 0;
 
 private:
     // Hands the pending values to the mixer; returns the set's serial. The set shows

@@ -38,6 +38,7 @@ enum class Call : int {
     SystemSetFileFormat,
     ChannelSetOutputLevels,
     SystemSetFileCues,
+    SystemSetRandomSeed,
     Count
 };
 

@@ -21,6 +21,8 @@ void SystemImpl::resetForCreate() noexcept {
     m_fileEncoding = SampleEncoding::Float32;
     m_fileFrames = 0;
     m_fileCues.clear();
+    m_seeded = false;
+    m_seed = 0;
     m_initialized = false;
     m_dirty = false;
     m_mixRate = 48000.0;
@@ -78,6 +80,9 @@ FMOD_RESULT SystemImpl::doInit(int maxChannels, FMOD_INITFLAGS, void* extraDrive
             m_channels.push_back(channel);
         }
         for (DspImpl* dsp : m_dsps) {
+            if (m_seeded) {
+                dsp->m_source->oscillator.setNoiseSeed(m_seed);
+            }
             if (!dsp->m_source->oscillator.prepare(m_mixRate)) {
                 throw std::bad_alloc();
             }
@@ -239,6 +244,9 @@ FMOD_RESULT SystemImpl::doCreateDSP(FMOD_DSP_TYPE type, FMOD::DSP** out) {
     DspImpl* dsp = dspPool().acquire();
     try {
         dsp->m_source = std::make_unique<MixerSource>();
+        if (m_seeded) {
+            dsp->m_source->oscillator.setNoiseSeed(m_seed);
+        }
         if (m_initialized && !dsp->m_source->oscillator.prepare(m_mixRate)) {
             throw std::bad_alloc();
         }
@@ -378,6 +386,7 @@ FMOD_RESULT FMOD::System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp) { retur
 FMOD_RESULT FMOD::System::playDSP(int channelId, DSP* dsp, bool paused, Channel** channel) {
     return FMOD_System_PlayDSP(this, channelId, dsp, paused, channel);
 }
+FMOD_RESULT FMOD::System::setRandomSeed(unsigned long long seed) { return FMOD_System_SetRandomSeed(this, seed); }
 
 FMOD_RESULT FMOD_System_Create(FMOD::System** system) {
     hooks::count(Call::SystemCreate);
@@ -521,6 +530,16 @@ FMOD_RESULT FMOD_System_PlayDSP(FMOD::System* system, int channelId, FMOD::DSP* 
                                 FMOD::Channel** channel) {
     return guarded(Call::SystemPlayDSP, impl(system),
                    [&](SystemImpl* s) { return s->doPlayDSP(channelId, impl(dsp), paused, channel); });
+}
+
+// Only the engine's calling thread reads the seed (at create and init), so it may change
+// while the output mixes.
+FMOD_RESULT FMOD_System_SetRandomSeed(FMOD::System* system, unsigned long long seed) {
+    return guarded(Call::SystemSetRandomSeed, impl(system), [&](SystemImpl* s) {
+        s->m_seeded = true;
+        s->m_seed = seed;
+        return FMOD_OK;
+    });
 }
 
 bool quorvel::engine::outputLost(FMOD::System* system) noexcept {

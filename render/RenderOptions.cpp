@@ -62,6 +62,20 @@ float wholeNumber(const char* option, const std::string& text) {
     return *value;
 }
 
+// --seed: decimal digits only, up to 2^64 - 1 (no sign, no spaces, no exponent).
+std::uint64_t wholeSeed(const std::string& text) {
+    const Refusal refused{"--seed: " + inQuotes(text) + " is not a whole number from 0 to 18446744073709551615"};
+    if (text.empty() || text.size() > 20) throw refused;
+    std::uint64_t value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') throw refused;
+        const std::uint64_t digit = static_cast<std::uint64_t>(ch - '0');
+        if (value > (UINT64_MAX - digit) / 10) throw refused;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 int indexOf(std::string_view name, const auto& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (name == names[i]) {
@@ -219,6 +233,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
     std::string gap;
     std::string labels;
     std::string channels = kChannelNames[0];
+    std::string seed;
     bool quiet = false;
 
     CLI::App app{"Writes Quorvel's tones and sweeps to a sound file: the dialog's settings, schedule and engine, "
@@ -301,6 +316,11 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
                    "channel the left's negative, for a polarity check); all but both need --pan 0")
         ->check(CLI::IsMember(std::vector<std::string>(kChannelNames.begin(), kChannelNames.end())))
         ->type_name("NAME")->capture_default_str();
+    CLI::Option* seedOption = app.add_option("--seed", seed,
+                   "Starts the noise from seed N (0 to 18446744073709551615): two renders with the same settings "
+                   "and seed are the same bit for bit, and another seed gives other noise. Without it the noise "
+                   "is the engine's own sequence, the same on every run")
+        ->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar");
 
     try {
@@ -378,6 +398,10 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         job.settings = fillSweepSettings(c);
         job.quiet = quiet;
         job.output = output;
+        if (seedOption->count() > 0) {
+            job.seed = wholeSeed(seed);
+            job.seeded = true;
+        }
 
         const double rate = job.settings.sampleRate;
         if (!(rate >= 1.0 && rate <= 1e9) || std::floor(rate) != rate) {

@@ -29,6 +29,8 @@ struct RenderJob {
     std::string labelsPath;         // --labels: the label track's file ("" none, "-" standard output)
     enum class Channels { Both, Left, Right, Inverted };
     Channels channels = Channels::Both;
+    bool seeded = false;            // --seed given: the noise starts from `seed`
+    std::uint64_t seed = 0;
 };
 
 // The output levels (after pan) of each --channels choice.

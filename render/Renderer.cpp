@@ -13,11 +13,11 @@
 #include "audio/AudioLifetime.h"
 #include "audio/ErrorStrings.h"
 #include "audio/MessageSink.h"
-#include "engine/Mixer.h"
 #include "render/Labels.h"
 #include "render/Marks.h"
 #include "render/OutputFiles.h"
 #include "sweep/SweepDriver.h"
+#include "engine/dsp/Mixer.h"
 
 namespace quorvel::render {
 
@@ -278,6 +278,8 @@ RenderOutcome renderJob(const RenderJob& job, const std::atomic<bool>* stop, con
             }
         }
     }
+    choice.seeded = job.seeded;
+    choice.seed = job.seed;
 
     AudioEngineMembers engine;
     CapturingSink sink;

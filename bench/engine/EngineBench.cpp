@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/AudioEngine.h"
-#include "engine/Mixer.h"
+#include "engine/dsp/Mixer.h"
 
 namespace {
 
@@ -21,6 +21,8 @@ const char* typeName(int type) {
     case 2: return "sawtooth";
     case 4: return "triangle";
     case 5: return "noise";
+    case 6: return "pink noise";
+    case 7: return "brown noise";
     }
     return "?";
 }
@@ -64,7 +66,7 @@ void BM_RenderSecondOffline(benchmark::State& state) {
     FMOD_System_Release(system);
 }
 BENCHMARK(BM_RenderSecondOffline)
-    ->ArgsProduct({{0, 1, 2, 4, 5}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 4, 5, 6, 7}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // One second through the mixer alone, no file: the cost on the audio thread.
@@ -96,7 +98,7 @@ void BM_MixSecond(benchmark::State& state) {
     state.counters["realtime_x"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixSecond)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixSecond)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMicrosecond);
 
 // One pass of the sweep worker's engine calls against the no-sound output, whose
 // thread mixes meanwhile.

@@ -34,9 +34,11 @@ bool renderThroughEngine(const std::string& path, const EngineRenderJob& job, st
               check(FMOD_System_SetDSPBufferSize(system, static_cast<unsigned>(job.blockFrames), 4),
                     "setDSPBufferSize", error) &&
               check(FMOD_System_Init(system, 32, FMOD_INIT_NORMAL, const_cast<char*>(path.c_str())), "init", error) &&
+              (!job.seeded || check(FMOD_System_SetRandomSeed(system, job.seed), "setRandomSeed", error)) &&
               check(FMOD_System_CreateDSPByType(system, FMOD_DSP_TYPE_OSCILLATOR, &dsp), "createDSPByType", error);
 
     BlockControls controls;
+    controls.typeCode = job.typeCode;
     if (ok) {
         ok = check(FMOD_DSP_SetParameter(dsp, FMOD_DSP_OSCILLATOR_TYPE, static_cast<float>(job.typeCode)),
                    "setParameter(type)", error) &&
@@ -54,6 +56,9 @@ bool renderThroughEngine(const std::string& path, const EngineRenderJob& job, st
             if (job.drive) job.drive(static_cast<int>(b), t, controls);
             if (controls.rate != last.rate)
                 ok = check(FMOD_DSP_SetParameter(dsp, FMOD_DSP_OSCILLATOR_RATE, controls.rate), "setParameter(rate)", error);
+            if (ok && controls.typeCode != last.typeCode)
+                ok = check(FMOD_DSP_SetParameter(dsp, FMOD_DSP_OSCILLATOR_TYPE, static_cast<float>(controls.typeCode)),
+                           "setParameter(type)", error);
             if (ok && controls.volume != last.volume)
                 ok = check(FMOD_Channel_SetVolume(channel, controls.volume), "setVolume", error);
             if (ok && controls.paused != last.paused)

@@ -13,6 +13,7 @@ struct BlockControls {
     float rate = 440.0f;   // Hz, through DSP::setParameter(FMOD_DSP_OSCILLATOR_RATE)
     float volume = 1.0f;   // Channel::setVolume
     bool paused = false;   // Channel::setPaused
+    int typeCode = -1;     // FMOD_DSP_OSCILLATOR_TYPE; -1: the job's type
 };
 
 struct EngineRenderJob {
@@ -20,6 +21,8 @@ struct EngineRenderJob {
     double seconds = 1.0;    // rounded up to whole blocks
     int sampleRate = 48000;
     int blockFrames = 512;
+    bool seeded = false;     // System::setRandomSeed(seed) before the DSP is created
+    unsigned long long seed = 0;
     // Called before every block with the block's index and its start time in
     // seconds; starts from the controls of the previous block (440 Hz, 1.0, playing).
     std::function<void(int block, double seconds, BlockControls& controls)> drive;

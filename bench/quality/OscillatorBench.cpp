@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/Oscillator.h"
+#include "engine/dsp/Oscillator.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void BM_Held(benchmark::State& state) { renderSecond(state, false); }
 void BM_Glide(benchmark::State& state) { renderSecond(state, true); }
 
 void args(benchmark::internal::Benchmark* b) {
-    for (int type : {0, 1, 2, 4, 5})
+    for (int type : {0, 1, 2, 4, 5, 6, 7})
         for (int centiHz : {100, 2013, 10037, 100037, 500370, 1500370, 2200000}) b->Args({type, centiHz});
     b->Unit(benchmark::kMillisecond);
 }

@@ -239,6 +239,70 @@ std::vector<double> bandLevelsDb(const std::vector<double>& x, int bands) {
     return levels;
 }
 
+BandSlope thirdOctaveSlope(const std::vector<double>& x, double sampleRate, double slopeDbPerOctave,
+                           double fromHz, double toHz) {
+    BandSlope result;
+    const std::size_t n = x.size();
+    if (n < 16 || !(sampleRate > 0.0)) return result;
+    double* in = fftw_alloc_real(n);
+    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+    // No window: every bin is its own degree of freedom, which keeps the scatter of the
+    // low bands' estimates as small as the length allows. The leakage of the rectangular
+    // window from the low frequencies into a band lies near 1 / (pi^2 f_low T) of the band's
+    // own power for brown noise: below 0.01 dB for a minute's render.
+    std::copy(x.begin(), x.end(), in);
+    fftw_execute(plan);
+    // Bands k = round(10 log10(f / 1000)) for the first and last frequency.
+    const int first = static_cast<int>(std::lround(10.0 * std::log10(fromHz / 1000.0)));
+    const int last = static_cast<int>(std::lround(10.0 * std::log10(toHz / 1000.0)));
+    const double binHz = sampleRate / static_cast<double>(n);
+    // Density exponent: P(f) ~ f^-alpha, alpha = slope / (10 log10 2).
+    const double alpha = -slopeDbPerOctave / (10.0 * std::log10(2.0));
+    auto idealIntegral = [alpha](double lo, double hi) {
+        if (std::fabs(alpha - 1.0) < 1e-12) return std::log(hi / lo);
+        return (std::pow(hi, 1.0 - alpha) - std::pow(lo, 1.0 - alpha)) / (1.0 - alpha);
+    };
+    std::vector<double> ratios;
+    for (int k = first; k <= last; ++k) {
+        const double mid = 1000.0 * std::pow(10.0, k / 10.0);
+        const double lo = mid * std::pow(10.0, -0.05);
+        const double hi = mid * std::pow(10.0, 0.05);
+        // Bins whose centre lies in [lo, hi), and the ideal over exactly those bins' span.
+        const std::size_t b0 = static_cast<std::size_t>(std::ceil(lo / binHz));
+        const std::size_t b1 = std::min(n / 2, static_cast<std::size_t>(std::ceil(hi / binHz)) - 1);
+        if (b0 < 1 || b1 < b0) continue;
+        double power = 0.0;
+        for (std::size_t b = b0; b <= b1; ++b) power += out[b][0] * out[b][0] + out[b][1] * out[b][1];
+        const double ideal = idealIntegral((static_cast<double>(b0) - 0.5) * binHz, (static_cast<double>(b1) + 0.5) * binHz);
+        result.midHz.push_back(mid);
+        ratios.push_back(toDb(power / ideal));
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    if (ratios.empty()) return result;
+    double level = 0.0;
+    for (double r : ratios) level += r / static_cast<double>(ratios.size());
+    for (double r : ratios) {
+        result.deviationDb.push_back(r - level);
+        result.worstDb = std::max(result.worstDb, std::fabs(r - level));
+    }
+    return result;
+}
+
+double mean(const std::vector<double>& x) {
+    double sum = 0.0;
+    for (double v : x) sum += v;
+    return x.empty() ? 0.0 : sum / static_cast<double>(x.size());
+}
+
+double rms(const std::vector<double>& x) {
+    double sum = 0.0;
+    for (double v : x) sum += v * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+
 namespace {
 
 // The analytic signal of x (x plus i times its Hilbert transform), by FFT.

@@ -56,6 +56,23 @@ double thdPlusNoiseDb(const std::vector<double>& x, double sampleRate, double f0
 // in dB relative to the mean of all bands (a flat spectrum gives values near 0).
 std::vector<double> bandLevelsDb(const std::vector<double>& x, int bands);
 
+// A noise's spectrum in the third-octave bands against a power density that falls
+// `slopeDbPerOctave` dB per octave. The bands have the base-10 mid-frequencies
+// 1000 * 10^(k/10) Hz and edges 10^(+-1/20) about them; each band's power (one
+// unwindowed transform of the whole signal) is compared with the ideal density's integral
+// over the band, and the mean of those ratios in dB (the level) is removed.
+struct BandSlope {
+    std::vector<double> midHz;        // the bands' exact mid-frequencies
+    std::vector<double> deviationDb;  // each band's level against the ideal, the mean removed
+    double worstDb = 0.0;             // largest |deviation|
+};
+BandSlope thirdOctaveSlope(const std::vector<double>& x, double sampleRate, double slopeDbPerOctave,
+                           double fromHz = 20.0, double toHz = 20000.0);
+
+// Mean and RMS of x.
+double mean(const std::vector<double>& x);
+double rms(const std::vector<double>& x);
+
 // Instantaneous frequency, in Hz, from the analytic signal's phase, averaged over
 // `span` samples; entry n belongs to time (n + span / 2) / sampleRate.
 std::vector<double> instantaneousFrequency(const std::vector<double>& x, double sampleRate, int span);

@@ -26,8 +26,8 @@
 
 #include "bench/quality/EngineRender.h"
 #include "bench/quality/QualityAnalysis.h"
-#include "engine/Oscillator.h"
-#include "engine/WavetableBank.h"
+#include "engine/dsp/Oscillator.h"
+#include "engine/dsp/WavetableBank.h"
 #include "support/TestPlatform.h"
 #include "sweep/SweepSchedule.h"
 
@@ -389,7 +389,8 @@ void cost() {
         const char* name;
         int code;
     };
-    const TypeCode types[] = {{"sine", 0}, {"square", 1}, {"sawtooth", 2}, {"triangle", 4}, {"noise", 5}};
+    const TypeCode types[] = {{"sine", 0},  {"square", 1},     {"sawtooth", 2},   {"triangle", 4},
+                              {"noise", 5}, {"pink noise", 6}, {"brown noise", 7}};
     const float rates[] = {1.0f, 20.13f, 100.37f, 1000.37f, 5003.7f, 15003.7f, 22000.0f};
     constexpr double kSeconds = 5.0;
     for (const TypeCode& t : types) {
@@ -464,6 +465,129 @@ void dips() {
     }
 }
 
+// Pink and brown noise beside SoX's `synth pinknoise` and `brownnoise`: the slope over
+// the third-octave bands from 20 Hz to 20 kHz of a 60 s render, the level and DC, and the
+// peak over 10 minutes; ours rendered through the engine (the kernel alone for the peak,
+// since the mixer's safety stage would clamp an overshoot), each driven through the
+// oscillator's type parameter.
+void noises() {
+    struct Noise {
+        const char* name;
+        int code;
+        const char* sox;
+        double slope;  // dB per octave of the power density
+    };
+    const Noise kNoises[] = {{"pink", 6, "pinknoise", -10.0 * std::log10(2.0)},
+                             {"brown", 7, "brownnoise", -20.0 * std::log10(2.0)}};
+    constexpr double kSlopeSeconds = 60.0;
+    constexpr double kPeakSeconds = 600.0;
+    constexpr int kSeeds = 20;
+    for (const Noise& n : kNoises) {
+        const std::string us = workFile(std::string("us_") + n.name + "_60s.wav");
+        const std::string sx = workFile(std::string("sox_") + n.name + "_60s.wav");
+        EngineRenderJob job;
+        job.typeCode = n.code;
+        job.seconds = kSlopeSeconds;
+        job.sampleRate = kRate;
+        job.blockFrames = kBlock;
+        std::string error;
+        double cpu = 0.0;
+        const bool a = renderThroughEngine(us, job, error, &cpu);
+        if (!a) {
+            std::fprintf(stderr, "engine render of %s: %s\n", us.c_str(), error.c_str());
+            ++g_errors;
+        }
+        const bool b = runSox({"-D", "-n", "-r", std::to_string(kRate), "-e", "floating-point", "-b", "32", "-c", "1",
+                               sx, "synth", fmt("%.0f", kSlopeSeconds), n.sox});
+        const std::size_t frames = static_cast<std::size_t>(kSlopeSeconds * kRate);
+        std::vector<double> x;
+        BandSlope su, ss;
+        double usRms = 0.0, usMean = 0.0, soxRms = 0.0, soxMean = 0.0;
+        const bool okU = a && load(us, x, 0, frames) && x.size() == frames;
+        if (okU) {
+            su = thirdOctaveSlope(x, kRate, n.slope);
+            usRms = rms(x);
+            usMean = mean(x);
+        }
+        const bool okS = b && load(sx, x, 0, frames) && x.size() == frames;
+        if (okS) {
+            ss = thirdOctaveSlope(x, kRate, n.slope);
+            soxRms = rms(x);
+            soxMean = mean(x);
+        }
+        auto worst = [](bool ok, const BandSlope& s) {
+            if (!ok) return std::string("n/a");
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < s.deviationDb.size(); ++i)
+                if (std::fabs(s.deviationDb[i]) > std::fabs(s.deviationDb[at])) at = i;
+            return fmt("%.2f dB", s.worstDb) + " (" + fmt("%.0f Hz", s.midHz.empty() ? 0.0 : s.midHz[at]) + ")";
+        };
+        const std::string name = std::string(n.name) + " noise";
+        add(name + ": worst 1/3-oct deviation, 20 Hz-20 kHz, 60 s", "<= 0.5 dB", worst(okU, su), worst(okS, ss),
+            okU && su.worstDb <= 0.5);
+
+        // The scatter of that figure: the same measure for 20 seeds, of the kernel alone.
+        {
+            std::vector<double> worsts;
+            std::vector<double> sums(31, 0.0);
+            std::vector<double> y(frames);
+            std::vector<float> buf(kBlock);
+            for (int seed = 1; seed <= kSeeds; ++seed) {
+                engine::Oscillator osc;
+                osc.setNoiseSeed(static_cast<std::uint64_t>(seed));
+                osc.prepare(kRate);
+                osc.setType(static_cast<engine::OscillatorType>(n.code));
+                for (std::size_t i = 0; i < frames; i += kBlock) {
+                    osc.render(buf.data(), kBlock, 0.0, 0.0);
+                    for (std::size_t j = 0; j < static_cast<std::size_t>(kBlock) && i + j < frames; ++j) y[i + j] = buf[j];
+                }
+                const BandSlope s = thirdOctaveSlope(y, kRate, n.slope);
+                worsts.push_back(s.worstDb);
+                for (std::size_t k = 0; k < sums.size() && k < s.deviationDb.size(); ++k) sums[k] += s.deviationDb[k] / kSeeds;
+            }
+            std::sort(worsts.begin(), worsts.end());
+            double meanWorst = 0.0;
+            for (double d : sums) meanWorst = std::max(meanWorst, std::fabs(d));
+            const int over = static_cast<int>(std::count_if(worsts.begin(), worsts.end(), [](double w) { return w > 0.5; }));
+            add("  the same over 20 seeds: median / max / over 0.5 dB", "(shown)",
+                fmt("%.2f", worsts[worsts.size() / 2]) + " / " + fmt("%.2f dB", worsts.back()) + " / " +
+                    std::to_string(over),
+                "", true);
+            add("  band deviations averaged over 20 seeds, worst", "<= 0.2 dB", fmt("%.3f dB", meanWorst), "",
+                meanWorst <= 0.2);
+        }
+        auto level = [](bool ok, double r, double m) {
+            return ok ? fmt("%.2f dBFS", 20.0 * std::log10(r)) + ", DC " + fmt("%.1e", m) : std::string("n/a");
+        };
+        add(name + ": RMS level, DC (mean)", "-18 dBFS", level(okU, usRms, usMean), level(okS, soxRms, soxMean),
+            okU && std::fabs(20.0 * std::log10(usRms) + 18.0) <= 0.25 && std::fabs(usMean) <= 0.01 * usRms);
+        add(name + ": render cost (engine, mix + write)", "<= 1 ms/s", fmt("%.3f ms/s", cpu * 1e3 / kSlopeSeconds),
+            "", a && cpu * 1e3 / kSlopeSeconds <= 1.0);
+
+        // Peak over 10 minutes.
+        double usPeak = 0.0;
+        {
+            engine::Oscillator osc;
+            osc.prepare(kRate);
+            osc.setType(static_cast<engine::OscillatorType>(n.code));
+            std::vector<float> buf(kBlock);
+            for (long i = 0; i < static_cast<long>(kPeakSeconds * kRate); i += kBlock) {
+                osc.render(buf.data(), kBlock, 0.0, 0.0);
+                for (float v : buf) usPeak = std::max(usPeak, std::isfinite(v) ? std::fabs(static_cast<double>(v)) : 1e9);
+            }
+        }
+        const std::string sxLong = workFile(std::string("sox_") + n.name + "_600s.wav");
+        double soxPeak = 0.0;
+        const bool okP = runSox({"-D", "-n", "-r", std::to_string(kRate), "-e", "floating-point", "-b", "32", "-c", "1",
+                                 sxLong, "synth", fmt("%.0f", kPeakSeconds), n.sox}) &&
+                         load(sxLong, x, 0, static_cast<std::size_t>(-1));
+        if (okP) soxPeak = peakAbs(x);
+        std::remove(sxLong.c_str());  // 115 MB: not kept for listening
+        auto peak = [](bool ok, double p) { return ok ? fmt("%.3f", p) + " (" + fmt("%.2f dBFS", 20.0 * std::log10(p)) + ")" : std::string("n/a"); };
+        add(name + ": peak over 10 minutes", "< 1.0", peak(true, usPeak), peak(okP, soxPeak), usPeak < 1.0);
+    }
+}
+
 void print() {
     std::printf("\n%-52s %-14s %-30s %s\n", "figure", "target", "Quorvel", "SoX synth");
     std::printf("%s\n", std::string(128, '-').c_str());
@@ -511,6 +635,7 @@ int main(int argc, char** argv) {
     bandSteps();
     cost();
     dips();
+    noises();
     print();
     if (temporary) {
         for (const std::string& f : g_files) std::remove(f.c_str());

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/HostApiChoice.h"
+#include "engine/output/HostApiChoice.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/AudioEngine.h"
-#include "engine/WavetableBank.h"
+#include "engine/dsp/WavetableBank.h"
 #include "support/WavReader.h"
 
 namespace {
@@ -34,7 +34,7 @@ const float kHostileFloats[] = {
     0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 3.0f, 4.0f, 5.0f, 1.5f, 440.0f, 11025.0f, 22000.0f,
     22000.002f, 24000.0f, 96000.0f, 1e30f, -1e30f, kInf, -kInf, kNaN, -kNaN,
     std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-    -std::numeric_limits<float>::min(),
+    -std::numeric_limits<float>::min(), 6.0f, 7.0f,
 };
 const int kHostileInts[] = {
     0, 1, -1, 2, 15, 16, 31, 32, 255, 256, 4093, 4094, 7999, 8000, 8192, 8193, 44100, 192000, 192001,
@@ -224,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expectInRange("the oscillator rate", value, 0.0f, 22000.0f);
             }
             if (checked("DSP_GetParameter", dsp, FMOD_DSP_GetParameter(dsp, FMOD_DSP_OSCILLATOR_TYPE, &value)) == FMOD_OK &&
-                !(value == 0.0f || value == 1.0f || value == 2.0f || value == 4.0f || value == 5.0f)) {
+                !(value == 0.0f || value == 1.0f || value == 2.0f || (value >= 4.0f && value <= 7.0f && value == std::floor(value)))) {
                 fail("the oscillator type read back as no type code");
             }
             break;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/quality/QualityAnalysis.h"
-#include "engine/Oscillator.h"
-#include "engine/WavetableBank.h"
+#include "engine/dsp/Oscillator.h"
+#include "engine/dsp/WavetableBank.h"
 
 namespace {
 

@@ -103,6 +103,28 @@ INSTANTIATE_TEST_SUITE_P(Waveforms, RenderTone,
                                            ToneCase{"noise", 48000}),
                          [](const auto& info) { return std::string(info.param.waveform); });
 
+// ---- the noise's seed ---------------------------------------------------------------
+
+TEST(RenderSeed, TheSameSeedRendersTheSameFileAndAnotherSeedOtherNoise) {
+    ScratchDir dir;
+    const std::vector<std::string> noise = {"--waveform", "noise", "--mode", "constant", "--length", "0.5", "--rate", "48000"};
+    auto with = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = noise;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::optional<WavData> wav = render(dir, name, args);
+        EXPECT_TRUE(wav.has_value()) << name;
+        return wav ? wav->samples : std::vector<float>{};
+    };
+    const std::vector<float> a = with("a.wav", {"--seed", "12345"});
+    ASSERT_EQ(a.size(), 2u * 24000u);
+    EXPECT_EQ(with("b.wav", {"--seed", "12345"}), a);
+    EXPECT_NE(with("c.wav", {"--seed", "12346"}), a);
+    // Without --seed: the engine's own sequence, also the same on every run.
+    const std::vector<float> unseeded = with("d.wav", {});
+    EXPECT_EQ(with("e.wav", {}), unseeded);
+    EXPECT_NE(unseeded, a);
+}
+
 // ---- sweeps against the schedule --------------------------------------------------
 
 // The engine glides each block from the rate set before the last block to the one

@@ -3,6 +3,7 @@
 // refuse is refused with a message that names the option.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +167,11 @@ TEST(RenderOptions, RefusalsAreOneLineNamingTheOption) {
         {{"--volume", "3", "--length", "1", "a.wav"}, "--volume"},
         {{"--length", "1", "a.mp3"}, "OUTPUT"},
         {{"--length", "1"}, "OUTPUT"},
+        {{"--seed", "-1", "--length", "1", "a.wav"}, "--seed"},
+        {{"--seed", "12x", "--length", "1", "a.wav"}, "--seed"},
+        {{"--seed", "", "--length", "1", "a.wav"}, "--seed"},
+        {{"--seed", "1e3", "--length", "1", "a.wav"}, "--seed"},
+        {{"--seed", "18446744073709551616", "--length", "1", "a.wav"}, "--seed"},
     };
     for (const Case& c : cases) {
         const CommandLine line = read(c.args);
@@ -175,12 +181,26 @@ TEST(RenderOptions, RefusalsAreOneLineNamingTheOption) {
     }
 }
 
+TEST(RenderOptions, SeedIsAWholeNumberUpToTwoToTheSixtyFour) {
+    const struct {
+        const char* text;
+        std::uint64_t seed;
+    } cases[] = {{"0", 0}, {"42", 42}, {"007", 7}, {"18446744073709551615", UINT64_MAX}};
+    for (const auto& c : cases) {
+        const CommandLine line = read({"--seed", c.text, "--length", "1", "a.wav"});
+        ASSERT_EQ(line.action, CommandLine::Action::Render) << line.text;
+        EXPECT_TRUE(line.job.seeded);
+        EXPECT_EQ(line.job.seed, c.seed) << c.text;
+    }
+    EXPECT_FALSE(read({"--length", "1", "a.wav"}).job.seeded);
+}
+
 TEST(RenderOptions, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
     const CommandLine help = read({"--help"});
     ASSERT_EQ(help.action, CommandLine::Action::Help);
     for (const char* option : {"--waveform", "--level", "--pan", "--mode", "--from", "--to", "--duration", "--cyclic",
                                "--dips", "--dip-level", "--dip-spacing", "--dip-width", "--step-time", "--step-freq",
-                               "--length", "--rate", "--format", "--quiet", "--version", "OUTPUT"}) {
+                               "--length", "--rate", "--format", "--seed", "--quiet", "--version", "OUTPUT"}) {
         EXPECT_NE(help.text.find(option), std::string::npos) << option;
     }
     const CommandLine version = read({"--version"});

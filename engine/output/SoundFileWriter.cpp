@@ -1,4 +1,4 @@
-#include "engine/SoundFileWriter.h"
+#include "engine/output/SoundFileWriter.h"
 
 #include <sndfile.h>
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/DeviceStream.h"
+#include "engine/output/DeviceStream.h"
 
 namespace quorvel::engine {
 

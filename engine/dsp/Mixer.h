@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Oscillator.h"
+#include "engine/dsp/Oscillator.h"
 
 namespace quorvel::engine {
 

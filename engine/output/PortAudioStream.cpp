@@ -9,8 +9,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/DeviceStream.h"
-#include "engine/HostApiChoice.h"
+#include "engine/output/DeviceStream.h"
+#include "engine/output/HostApiChoice.h"
 
 #if QUORVEL_HAVE_ALSA
 #include <alsa/asoundlib.h>

@@ -25,9 +25,9 @@
 #include <sched.h>
 #endif
 
-#include "engine/DeviceStream.h"
+#include "engine/output/DeviceStream.h"
 #include "engine/EngineHooks.h"
-#include "engine/Output.h"
+#include "engine/output/Output.h"
 
 namespace quorvel::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/HostApiChoice.h"
+#include "engine/output/HostApiChoice.h"
 
 #include <array>
 #include <vector>

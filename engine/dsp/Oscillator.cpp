@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "WavetableBank.h"
+#include "engine/dsp/ColouredNoise.h"
 
 namespace quorvel::engine {
 
@@ -24,8 +25,11 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // below 44 kHz ever reach it at 22 kHz.
 constexpr double kFadeStart = 0.499;
 constexpr double kNyquist = 0.5;
-// Fixed seed: every oscillator's noise is the same sequence, run after run.
+// Fixed seed of the white noise's xorshift state: without a seed of the system's, every
+// oscillator's white noise is the same sequence, run after run.
 constexpr std::uint64_t kNoiseSeed = 0x9E3779B97F4A7C15ull;
+// Type changes are crossfaded over at most this many frames (the fade at 192 kHz is 288).
+constexpr int kMaxFadeFrames = 512;
 
 double sanitizeRate(double rate) noexcept {
     // Not finite, negative or zero: the oscillator holds its phase.
@@ -50,8 +54,28 @@ struct Oscillator::State {
     double phase = 0.0;
     OscillatorType type = OscillatorType::Sine;
     std::uint64_t noise = kNoiseSeed;
+    bool seeded = false;
+    std::uint64_t seed = kDefaultNoiseSeed;
+    ColouredNoise pink{NoiseColour::Pink};
+    ColouredNoise brown{NoiseColour::Brown};
     const WavetableBank* bank = nullptr;
     int level = 0;  // wavetable level of the last rendered frame
+    // The type crossfade: the previous type fades out over fadeFrames frames.
+    OscillatorType fadeFrom = OscillatorType::Sine;
+    int fadeFrames = 72;
+    int fadeLeft = 0;
+    bool rendered = false;  // since prepare: before the first render a type change is not faded
+
+    // Moves the phase on by `frames` frames of the gliding increment, as that many
+    // calls of advance would (to rounding), for the shapes that have no use for it.
+    void skip(int frames, double inc0, double dInc) noexcept {
+        const double n = static_cast<double>(frames);
+        phase += n * inc0 + dInc * n * (n - 1.0) * 0.5;
+        if (phase >= 1.0 || phase < 0.0) phase -= std::floor(phase);
+        if (phase >= 1.0) phase = 0.0;
+    }
+
+    void renderType(OscillatorType type, float* out, int frames, double inc0, double dInc) noexcept;
 
     void advance(double inc) noexcept {
         phase += inc;
@@ -142,7 +166,7 @@ struct Oscillator::State {
 };
 
 bool isOscillatorType(int code) noexcept {
-    return code == 0 || code == 1 || code == 2 || code == 4 || code == 5;
+    return code == 0 || code == 1 || code == 2 || (code >= 4 && code <= 7);
 }
 
 Oscillator::Oscillator() : m_state(std::make_unique<State>()) {}
@@ -155,12 +179,78 @@ bool Oscillator::prepare(double sampleRate) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_state->sampleRate = sampleRate;
+    State& s = *m_state;
+    s.sampleRate = sampleRate;
+    s.fadeFrames = static_cast<int>(std::lround(kTypeFadeSeconds * sampleRate));
+    if (s.fadeFrames < 1) s.fadeFrames = 1;
+    if (s.fadeFrames > kMaxFadeFrames) s.fadeFrames = kMaxFadeFrames;
+    s.fadeLeft = 0;
+    s.rendered = false;
+    s.noise = s.seeded ? (mixSeed(s.seed) | 1u) : kNoiseSeed;
+    s.pink.prepare(sampleRate, s.seed);
+    s.brown.prepare(sampleRate, s.seed ^ 0xD1B54A32D192ED03ull);
     return true;
 }
 
-void Oscillator::setType(OscillatorType type) noexcept { m_state->type = type; }
+void Oscillator::setNoiseSeed(std::uint64_t seed) noexcept {
+    m_state->seeded = true;
+    m_state->seed = seed;
+}
+
+void Oscillator::setType(OscillatorType type) noexcept {
+    State& s = *m_state;
+    if (type == s.type) return;
+    // A change in the middle of a fade starts a new one from the type being left.
+    s.fadeFrom = s.type;
+    s.type = type;
+    s.fadeLeft = s.rendered ? s.fadeFrames : 0;
+}
 OscillatorType Oscillator::type() const noexcept { return m_state->type; }
+
+void Oscillator::State::renderType(OscillatorType t, float* out, int frames, double inc0, double dInc) noexcept {
+    switch (t) {
+    case OscillatorType::Sine:
+        for (int i = 0; i < frames; ++i) {
+            out[i] = static_cast<float>(std::sin(kTwoPi * phase));
+            advance(inc0 + dInc * i);
+        }
+        return;
+    case OscillatorType::Noise:
+        // xorshift64*: uniform in [-1, 1) with a flat spectrum; RMS 1 / sqrt(3).
+        for (int i = 0; i < frames; ++i) {
+            std::uint64_t x = noise;
+            x ^= x >> 12;
+            x ^= x << 25;
+            x ^= x >> 27;
+            noise = x;
+            const std::uint64_t r = x * 0x2545F4914F6CDD1Dull;
+            out[i] = static_cast<float>(static_cast<double>(r >> 40) / 8388608.0 - 1.0);
+            advance(inc0 + dInc * i);
+        }
+        return;
+    case OscillatorType::PinkNoise:
+        pink.render(out, frames);
+        skip(frames, inc0, dInc);
+        return;
+    case OscillatorType::BrownNoise:
+        brown.render(out, frames);
+        skip(frames, inc0, dInc);
+        return;
+    case OscillatorType::Square:
+    case OscillatorType::Sawtooth:
+    case OscillatorType::Triangle:
+        break;
+    }
+    if (bank == nullptr) {
+        // Not prepared: nothing to read from. Silence rather than garbage.
+        for (int i = 0; i < frames; ++i) out[i] = 0.0f;
+        return;
+    }
+    const WaveShape shape = t == OscillatorType::Square     ? WaveShape::Square
+                            : t == OscillatorType::Sawtooth ? WaveShape::Sawtooth
+                                                            : WaveShape::Triangle;
+    renderTable(shape, out, frames, inc0, dInc);
+}
 
 void Oscillator::render(float* out, int frames, double rateStart, double rateEnd) noexcept {
     if (frames <= 0) return;
@@ -168,41 +258,29 @@ void Oscillator::render(float* out, int frames, double rateStart, double rateEnd
     const double inc0 = sanitizeRate(rateStart) / s.sampleRate;
     const double inc1 = sanitizeRate(rateEnd) / s.sampleRate;
     const double dInc = frames > 1 ? (inc1 - inc0) / (frames - 1) : 0.0;
+    s.rendered = true;
 
-    switch (s.type) {
-    case OscillatorType::Sine:
-        for (int i = 0; i < frames; ++i) {
-            out[i] = static_cast<float>(std::sin(kTwoPi * s.phase));
-            s.advance(inc0 + dInc * i);
-        }
-        return;
-    case OscillatorType::Noise:
-        // xorshift64*: uniform in [-1, 1) with a flat spectrum; RMS 1 / sqrt(3).
-        for (int i = 0; i < frames; ++i) {
-            std::uint64_t x = s.noise;
-            x ^= x >> 12;
-            x ^= x << 25;
-            x ^= x >> 27;
-            s.noise = x;
-            const std::uint64_t r = x * 0x2545F4914F6CDD1Dull;
-            out[i] = static_cast<float>(static_cast<double>(r >> 40) / 8388608.0 - 1.0);
-            s.advance(inc0 + dInc * i);
-        }
-        return;
-    case OscillatorType::Square:
-    case OscillatorType::Sawtooth:
-    case OscillatorType::Triangle:
-        break;
-    }
-    if (s.bank == nullptr) {
-        // Not prepared: nothing to read from. Silence rather than garbage.
-        for (int i = 0; i < frames; ++i) out[i] = 0.0f;
+    if (s.fadeLeft <= 0) {
+        s.renderType(s.type, out, frames, inc0, dInc);
         return;
     }
-    const WaveShape shape = s.type == OscillatorType::Square     ? WaveShape::Square
-                            : s.type == OscillatorType::Sawtooth ? WaveShape::Sawtooth
-                                                                 : WaveShape::Triangle;
-    s.renderTable(shape, out, frames, inc0, dInc);
+    // A type change: the previous type plays on under the new one for the rest of the
+    // fade, from the same phase, and the two are crossfaded linearly.
+    const int n = frames < s.fadeLeft ? frames : s.fadeLeft;
+    float previous[kMaxFadeFrames];
+    const double phase = s.phase;
+    const int level = s.level;
+    s.renderType(s.fadeFrom, previous, n, inc0, dInc);
+    s.phase = phase;
+    s.level = level;
+    s.renderType(s.type, out, frames, inc0, dInc);
+    const float step = 1.0f / static_cast<float>(s.fadeFrames);
+    const int done = s.fadeFrames - s.fadeLeft;
+    for (int i = 0; i < n; ++i) {
+        const float w = static_cast<float>(done + i + 1) * step;
+        out[i] = w * out[i] + (1.0f - w) * previous[i];
+    }
+    s.fadeLeft -= n;
 }
 
 }  // namespace quorvel::engine

@@ -1,10 +1,13 @@
-#include "engine/Mixer.h"
+#include "engine/dsp/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace quorvel::engine {
+
+// A type change is crossfaded as long as the volume ramps.
+static_assert(Oscillator::kTypeFadeSeconds == Mixer::kRampSeconds);
 
 void Mixer::prepare(double sampleRate, int channels, int blockFrames) {
     m_sampleRate = sampleRate;

@@ -15,10 +15,12 @@ enum class OscillatorType : int {
     Square = 1,
     Sawtooth = 2,
     Triangle = 4,
-    Noise = 5,
+    Noise = 5,  // white
+    PinkNoise = 6,
+    BrownNoise = 7,
 };
 
-// True for the five type codes above.
+// True for the seven type codes above.
 bool isOscillatorType(int code) noexcept;
 
 class Oscillator {
@@ -28,11 +30,19 @@ public:
     Oscillator(const Oscillator&) = delete;
     Oscillator& operator=(const Oscillator&) = delete;
 
-    // Sets the mix rate and builds whatever tables the waveforms need. May allocate;
+    static constexpr double kTypeFadeSeconds = 0.0015;
+
+    // Sets the mix rate and builds whatever tables the waveforms need, and starts the
+    // noise sequences (running the pink and brown filters in: some 0.2 ms). May allocate;
     // returns false when memory runs out. Called once before the first render.
     bool prepare(double sampleRate);
 
-    // Takes effect at the next render; the phase carries on.
+    // The noise sequences start from `seed` (see System::setRandomSeed) instead of the
+    // defaults. Call it before prepare, which starts them; a later prepare restarts them.
+    void setNoiseSeed(std::uint64_t seed) noexcept;
+
+    // Takes effect at the next render, crossfaded from the previous type over
+    // kTypeFadeSeconds (the mixer's ramp time); the phase carries on.
     void setType(OscillatorType type) noexcept;
     OscillatorType type() const noexcept;
 
@@ -44,8 +54,11 @@ public:
     // Levels: the sine is sin(2 pi phase). Square, sawtooth and triangle are band-
     // limited to the mix rate's Nyquist and scaled so that no partial sum overshoots
     // full scale: the square by pi / 4 (its fundamental is 1.0, less 1e-6), the
-    // sawtooth by 1 / 1.17898 (its Gibbs peak, less 1e-5), the triangle not at all. Noise is uniform in
-    // [-1, 1), RMS 1 / sqrt(3), the same sequence from every oscillator.
+    // sawtooth by 1 / 1.17898 (its Gibbs peak, less 1e-5), the triangle not at all. White noise
+    // is uniform in [-1, 1), RMS 1 / sqrt(3) (-4.77 dBFS); pink and brown noise are Gaussian
+    // with RMS kNoiseRmsDbfs (-18 dBFS), see ColouredNoise.h. Every oscillator plays the
+    // same noise sequences, from the defaults or from the seed given. The noises ignore
+    // the rate, but the phase moves on with it, so a tone after a noise carries on.
     void render(float* out, int frames, double rateStart, double rateEnd) noexcept;
 
 private:

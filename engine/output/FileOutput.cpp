@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Output.h"
-#include "engine/SoundFileWriter.h"
+#include "engine/output/Output.h"
+#include "engine/output/SoundFileWriter.h"
 
 namespace quorvel::engine {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
-#include "engine/Mixer.h"
-#include "engine/SoundFileWriter.h"
+#include "engine/dsp/Mixer.h"
+#include "engine/output/SoundFileWriter.h"
 
 namespace quorvel::engine {
 
