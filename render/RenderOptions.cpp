@@ -14,7 +14,7 @@
 #include "res/ResourceIds.h"
 #include "res/ToneTemplate.h"
 #include "res/VersionInfo.h"
-#include "engine/Mixer.h"
+#include "engine/dsp/Mixer.h"
 #include "render/Marks.h"
 #include "render/Renderer.h"
 #include "render/Suggest.h"

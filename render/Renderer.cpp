@@ -13,11 +13,11 @@
 #include "audio/AudioLifetime.h"
 #include "audio/ErrorStrings.h"
 #include "audio/MessageSink.h"
+#include "engine/dsp/Mixer.h"
 #include "render/Labels.h"
 #include "render/Marks.h"
 #include "render/OutputFiles.h"
 #include "sweep/SweepDriver.h"
-#include "engine/dsp/Mixer.h"
 
 namespace quorvel::render {
 

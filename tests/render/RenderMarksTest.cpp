@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Mixer.h"
+#include "engine/dsp/Mixer.h"
 #include "render/Labels.h"
 #include "render/Marks.h"
 #include "render/RenderOptions.h"
