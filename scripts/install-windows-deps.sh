@@ -16,6 +16,8 @@ packages=(
   icoutils
   # the installer
   nsis
+  # a window manager for the screenshots' title bars
+  openbox
 )
 
 missing=()
