@@ -9,7 +9,8 @@
 #   uninstaller; the installed program passes the recorded sweep (run-e2e.sh sweep);
 #   silent uninstall leaves the prefix's files as they were, shortcuts and key gone.
 #   Then /D= into a folder with a space and Cyrillic letters, without the desktop
-#   shortcut; a file the user put there stays after the uninstall, nothing else.
+#   shortcut; a file the user put there stays after the uninstall, nothing else. Last,
+#   the installer's first page under a Russian and an English Windows: its caption.
 # Usage: package-test.sh zip ZIP VERSION
 #   The zip unpacked into a folder with a space and Cyrillic letters: the program starts
 #   from there and ends on Esc, quorvel-render writes FLAC there, and nothing changes
@@ -178,7 +179,25 @@ install)
   [ ! -e "$programs/Quorvel.lnk" ] || fail "the uninstall left the Start-menu shortcut"
   probe uninstall-entry Quorvel >/dev/null
   [ $? -eq 2 ] || fail "the uninstall entry is still there"
-  echo "PASS: installed, swept, uninstalled cleanly, in the default folder and in $other_win"
+
+  # --- the pages speak Russian, and English on an English Windows -----------------------
+  for case in "ru_RU.UTF-8|Установка Quorvel" "en_US.UTF-8|Quorvel Setup"; do
+    locale=${case%%|*} title=${case#*|}
+    LC_ALL=$locale LANG=$locale wine "$setup" >/dev/null 2>&1 &
+    shown=""
+    for _ in $(seq 1 300); do
+      for w in $(xdotool search --onlyvisible --class '.' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] && shown=$w
+      done
+      [ -n "$shown" ] && break
+      sleep 0.1
+    done
+    wineserver -k 2>/dev/null   # this prefix's installer only
+    wineserver -w 2>/dev/null
+    [ -n "$shown" ] || fail "under $locale the installer showed no window \"$title\""
+  done
+  [ ! -e "$folder" ] && [ ! -e "$other/quorvel.exe" ] || fail "an installer that was not let through installed something"
+  echo "PASS: installed, swept, uninstalled cleanly, in the default folder and in $other_win; pages in Russian and English"
   ;;
 
 zip)
