@@ -3,7 +3,7 @@
 # makes them in build-windows/dist/). Each scenario works in a fresh copy of the run's
 # Wine prefix (scripts/windows-test.sh), with a wineserver of its own.
 #
-# Usage: package-test.sh install SETUP.exe PROBE.exe VERSION PUBLISHER ICON.ico RUN-E2E.sh CHECKER.exe
+# Usage: package-test.sh install SETUP.exe PROBE.exe VERSION PUBLISHER ICON.ico RUN-E2E.sh CHECKER.exe PROGRAM.exe
 #   Silent install (/S /DESKTOP) into Program Files\Quorvel: the files, the shortcuts'
 #   targets, the uninstall entry, the version blocks and icons of the installer and the
 #   uninstaller; the installed program passes the recorded sweep (run-e2e.sh sweep);
@@ -11,7 +11,8 @@
 #   Then /D= into a folder with a space and Cyrillic letters, without the desktop
 #   shortcut; a file the user put there stays after the uninstall, nothing else. Last,
 #   the installer's first page under a Russian and an English Windows: its caption.
-# Usage: package-test.sh zip ZIP VERSION
+# Usage: package-test.sh zip ZIP VERSION PROGRAM.exe
+#   (PROGRAM.exe is the build's quorvel.exe: a download older than it is stale.)
 #   The zip unpacked into a folder with a space and Cyrillic letters: the program starts
 #   from there and ends on Esc, quorvel-render writes FLAC there, and nothing changes
 #   outside the folder.
@@ -90,8 +91,9 @@ check_icon() {
 
 case "$scenario" in
 install)
-  setup=$1 probe=$2 version=$3 publisher=$4 icon=$5 run_e2e=$6 checker=$7
+  setup=$1 probe=$2 version=$3 publisher=$4 icon=$5 run_e2e=$6 checker=$7 built=$8
   [ -f "$setup" ] || fail "no installer at $setup: run scripts/windows-build.sh"
+  [ "$setup" -nt "$built" ] || fail "the installer is older than $(basename "$built"): run scripts/windows-build.sh"
   echo "installer: $(basename "$setup"), $(stat -c %s "$setup") bytes"
   check_version_block "$setup" "$version"
   check_icon "$setup" "$icon"
@@ -201,8 +203,9 @@ install)
   ;;
 
 zip)
-  zip=$1 version=$2
+  zip=$1 version=$2 built=$3
   [ -f "$zip" ] || fail "no zip at $zip: run scripts/windows-build.sh"
+  [ "$zip" -nt "$built" ] || fail "the zip is older than $(basename "$built"): run scripts/windows-build.sh"
   parent_win='C:\users\Public\Мои программы'
   parent="$drive_c/users/Public/Мои программы"
   before=$(snapshot './users/Public/Мои программы')
