@@ -43,9 +43,16 @@ if(TARGET quorvel-render)
 endif()
 
 # --- the programs -----------------------------------------------------------------
+# Windows keeps a program's files in one folder of its own (Program Files\Quorvel, or
+# wherever the portable zip is unpacked): the programs and the licence side by side.
+set(quorvel_program_dir ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  set(quorvel_program_dir .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+endif()
 foreach(program quorvel quorvel-render)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${quorvel_program_dir})
     # Every symbol bound at start, so that the loader can make the whole table of
     # addresses read-only (full RELRO), as Debian's packages are built.
     if(NOT WIN32)

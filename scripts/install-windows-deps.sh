@@ -14,6 +14,10 @@ packages=(
   wine wine64 libwine fonts-wine xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils sox
   # checking the executable's resources
   icoutils
+  # the installer
+  nsis
+  # a window manager for the screenshots' title bars
+  openbox
 )
 
 missing=()

@@ -4,6 +4,8 @@
 # machine it first installs the toolchain and Wine (as root) and builds the dependencies
 # from Debian's source packages (cached under /var/cache/quorvel-mingw/).
 # Extra arguments go to cmake's configure step.
+# Then CPack makes the downloads in build-windows/dist/: the installer
+# Quorvel-<version>-win64-setup.exe and the portable Quorvel-<version>-win64.zip.
 # Environment: QUORVEL_DEPS_JOBS (jobs for the dependencies), QUORVEL_JOBS (for Quorvel).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,3 +29,6 @@ cmake -S . -B build-windows \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
   "$@"
 cmake --build build-windows -j "${QUORVEL_JOBS:-$(nproc)}"
+# The downloads: the installer (NSIS) and the portable zip.
+cpack --config build-windows/CPackConfig.cmake -B "$PWD/build-windows/dist"
+rm -rf build-windows/dist/_CPack_Packages

@@ -15,7 +15,7 @@ toolchain_file=$here/windows/mingw-w64-x86_64.cmake
 cache=${QUORVEL_MINGW_CACHE:-/var/cache/quorvel-mingw}
 jobs=${QUORVEL_DEPS_JOBS:-$(nproc)}
 host=x86_64-w64-mingw32
-sources=(wxwidgets3.2 portaudio19 libpng1.6 fftw3 googletest benchmark libsndfile cli11)
+sources=(wxwidgets3.2 portaudio19 libpng1.6 fftw3 googletest benchmark libogg flac libvorbis opus libsndfile cli11)
 
 log() { echo "windows-deps: $*" >&2; }
 
@@ -179,6 +179,26 @@ build_cmake_package() {
   cmake --install "$work/$dir-build"
 }
 
+# Opus's CMake files in Debian's tarball lack one of their parts; its configure is whole.
+# Its configure adds _FORTIFY_SOURCE, whose checked copies MinGW keeps in libssp: it is
+# set off beforehand, as in the other libraries.
+build_opus() {
+  cd "$(srcdir opus)"
+  CFLAGS="$CFLAGS -D_FORTIFY_SOURCE=0" ./configure "${autotools[@]}" --disable-doc \
+    --disable-extra-programs --disable-stack-protector
+  make -j"$jobs" install
+}
+
+# libsndfile takes FLAC, Vorbis and Opus together or none of them. FLAC's headers import
+# from a DLL unless told that the library is static.
+build_libsndfile() {
+  export CFLAGS="$CFLAGS -DFLAC__NO_DLL"
+  build_cmake_package libsndfile -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF \
+    -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \
+    -DINSTALL_MANPAGES=OFF
+  grep -q '^#define HAVE_EXTERNAL_XIPH_LIBS 1' "$work/libsndfile-build/src/config.h"
+}
+
 step libpng build_libpng
 # wxWidgets is the long one; the rest builds beside it.
 ( step wxwidgets build_wx ) &
@@ -192,10 +212,14 @@ benchmark_version=$(basename "$(srcdir benchmark)"); benchmark_version=${benchma
 step benchmark build_cmake_package benchmark -DGIT_VERSION="$benchmark_version" -DBENCHMARK_ENABLE_TESTING=OFF \
   -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF \
   || others_ok=0
-# WAV is all the program writes and reads: no external codecs.
-step libsndfile build_cmake_package libsndfile -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
-  -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \
-  -DINSTALL_MANPAGES=OFF || others_ok=0
+# The program writes WAV, RF64 and FLAC: libsndfile with the Xiph codecs, all static.
+step libogg build_cmake_package libogg -DINSTALL_DOCS=OFF || others_ok=0
+step flac build_cmake_package flac -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+  -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON \
+  -DWITH_FORTIFY_SOURCE=OFF -DWITH_STACK_PROTECTOR=OFF || others_ok=0
+step libvorbis build_cmake_package libvorbis || others_ok=0
+step opus build_opus || others_ok=0
+step libsndfile build_libsndfile || others_ok=0
 step cli11 build_cmake_package cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF \
   -DCLI11_BUILD_DOCS=OFF -DCLI11_PRECOMPILED=OFF || others_ok=0
 wx_ok=1

@@ -25,10 +25,28 @@ wait_window() {
   done
   return 1
 }
+# A window manager, so that Wine shows the windows as managed top-level windows with
+# title bars; Wine draws the captions itself (not the manager's decorations), as Windows
+# does. (A Wine desktop of its own would draw them too but takes no keys from xdotool.)
+command -v openbox >/dev/null || { echo "openbox is not installed (scripts/install-windows-deps.sh)" >&2; exit 1; }
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+# The manager keeps no keys (Alt+Space is the program's system menu) and draws no frames.
+cat > "$work/openbox.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <keyboard></keyboard>
+  <mouse></mouse>
+  <applications><application class="*"><decor>no</decor></application></applications>
+</openbox_config>
+XML
+openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
 # The screen around the program's windows (menus and boxes included): the root window,
-# cut to the area that is not the empty black screen. (No window manager runs, so Wine
-# leaves the captions to none; a Wine desktop of its own would draw them but takes no
-# keys from xdotool here.)
+# cut to the area that is not the empty black screen.
 shot() {
   import -window root "$work/screen.png" && convert "$work/screen.png" -trim +repage "$1" && echo "wrote $1"
 }

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "ui/MessageBoxes.h"
+#include "ui/NaturalSize.h"
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
@@ -169,11 +170,8 @@ void LinkLabel::SetLabel(const wxString& text)
 
 wxSize LinkLabel::textExtent() const
 {
-    int width = 0;
-    int height = 0;
-    const wxFont& font = m_linkFont.IsOk() ? m_linkFont : GetFont();
-    GetTextExtent(GetLabel(), &width, &height, nullptr, nullptr, &font);
-    return {width, height};
+    // What the paint handler draws, as wide as it comes out.
+    return drawnTextExtent(*this, GetLabel(), m_linkFont.IsOk() ? m_linkFont : GetFont());
 }
 
 wxSize LinkLabel::DoGetBestClientSize() const

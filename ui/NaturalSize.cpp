@@ -1,5 +1,8 @@
 #include "ui/NaturalSize.h"
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #ifdef __WXGTK3__
@@ -40,6 +43,33 @@ wxSize naturalSize(wxWindow& window) {
 #endif
     }
     return size;
+}
+
+wxSize drawnTextExtent(const wxWindow& window, const wxString& text, const wxFont& font) {
+    int width = 0;
+    int height = 0;
+    window.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    if (text.empty() || width <= 0 || height <= 0) return {width, height};
+    // The text drawn black on white with room to spare; any pixel it touches past the
+    // extent widens it.
+    const int room = 2 * width + 2 * height;
+    wxBitmap bitmap(room, height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, 0, 0);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    for (int x = room - 1; x >= width; --x) {
+        for (int y = 0; y < height; ++y) {
+            if (image.GetRed(x, y) < 224 || image.GetGreen(x, y) < 224 || image.GetBlue(x, y) < 224)
+                return {x + 1, height};
+        }
+    }
+    return {width, height};
 }
 
 }  // namespace quorvel::ui

@@ -13,4 +13,10 @@ namespace quorvel::ui {
 // above it after).
 wxSize naturalSize(wxWindow& window);
 
+// The size `text` takes when `window` draws it in `font`: the toolkit's extent, widened
+// to the right-most pixel the text really paints. Wine's Tahoma, for one, lays out some
+// letters ("w") wider than the extent it reports for them, so a label sized to that
+// extent cuts off its end.
+wxSize drawnTextExtent(const wxWindow& window, const wxString& text, const wxFont& font);
+
 }  // namespace quorvel::ui

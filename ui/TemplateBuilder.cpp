@@ -154,6 +154,27 @@ wxWindow* makeLabel(wxDialog& dialog, int id, const wxString& text, const wxRect
     return label;
 }
 
+#ifdef __WXMSW__
+// A group box's caption as a label of its own, as wide as its text draws. The native
+// box clips its caption to the extent its font reports, which Wine's Tahoma gives
+// narrower than it draws: "частоты" lost its last stroke.
+class CaptionLabel final : public wxStaticText {
+public:
+    CaptionLabel(wxWindow* parent, const wxString& text) : wxStaticText(parent, wxID_ANY, text) {
+        // The base measured itself while it was made, before this class's measure applied.
+        InvalidateBestSize();
+        SetSize(GetBestSize());
+    }
+
+protected:
+    wxSize DoGetBestClientSize() const override {
+        const wxSize reported = wxStaticText::DoGetBestClientSize();
+        const wxSize drawn = drawnTextExtent(*this, GetLabelText(), GetFont());
+        return {std::max(reported.x, drawn.x), std::max(reported.y, drawn.y)};
+    }
+};
+#endif
+
 // The icon control shows the picture that fits its size best.
 wxWindow* makeIcon(wxDialog& dialog, int id, const wxRect& rect) {
     return new wxStaticBitmap(&dialog, id, appIconBitmap(iconPixels(rect)), rect.GetPosition(),
@@ -218,6 +239,10 @@ wxWindow* makeControl(wxDialog& dialog, const res::ControlTemplate& control, con
                                            startRadioGroup ? wxRB_GROUP : 0);
         case ControlKind::GroupBox:
             // Its contents are siblings, not children, as in the template.
+#ifdef __WXMSW__
+            if (!text.empty())
+                return new wxStaticBox(&dialog, id, new CaptionLabel(&dialog, text), pos, size);
+#endif
             return new wxStaticBox(&dialog, id, text, pos, size);
     }
     return nullptr;

@@ -1,7 +1,12 @@
 # The Debian package, built by CPack from the install rules of res/install.cmake:
 #   cpack -G DEB --config build/CPackConfig.cmake -B build/package
-# Included by the top CMakeLists.txt after res/install.cmake.
-if(WIN32 OR NOT TARGET quorvel)
+# Included by the top CMakeLists.txt after res/install.cmake. The Windows installer and
+# zip come from res/package/windows.cmake.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+  return()
+endif()
+if(NOT TARGET quorvel)
   return()
 endif()
 

@@ -33,3 +33,6 @@ endif()
 # Everything static, so that no MinGW DLL has to sit beside the programs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# A static library links its own requirements too (libsndfile its codecs): pkg-config
+# gives them with --static.
+set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")

@@ -18,6 +18,7 @@
 #include "tests/about/AboutGuiSupport.h"
 #include "ui/AboutDialog.h"
 #include "ui/AboutEntry.h"
+#include "ui/NaturalSize.h"
 #include "ui/TemplateBuilder.h"
 #include "ui/ToneDialog.h"
 
@@ -232,9 +233,10 @@ TEST_F(AboutDialogTest, LinksAreUnderlinedAndFittedOnTheirTemplateRectangles)
         EXPECT_EQ(link->currentColour(), kLinkNormalColour);
 
         const wxRect area = controlRect(box, control);
-        int textWidth = 0, textHeight = 0;
-        const wxFont font = link->GetFont();
-        box.GetTextExtent(link->GetLabel(), &textWidth, &textHeight, nullptr, nullptr, &font);
+        // The text as wide as it draws in the link's font, measured by another window.
+        const wxSize text = drawnTextExtent(box, link->GetLabel(), link->GetFont());
+        const int textWidth = text.GetWidth();
+        const int textHeight = text.GetHeight();
         const int difference = area.GetWidth() - textWidth;
         ASSERT_GT(difference, 0);
         // As wide as the text (one more for an odd difference), centred, top kept,

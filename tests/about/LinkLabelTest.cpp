@@ -18,6 +18,7 @@
 #include <wx/msw/wrapwin.h>
 #endif
 #include "ui/LinkLabel.h"
+#include "ui/NaturalSize.h"
 #include "ui/MessageBoxes.h"
 
 namespace quorvel::ui {
@@ -51,12 +52,10 @@ protected:
         return *new LinkLabel(m_panel, kLinkId, text, rect.GetPosition(), rect.GetSize(), alignment, address);
     }
 
-    // The text's size in `font`, measured by another window than the label.
+    // The text's size in `font` as it draws, measured by another window than the label.
     wxSize extentOf(const wxString& text, const wxFont& font)
     {
-        int w = 0, h = 0;
-        m_panel->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
-        return {w, h};
+        return drawnTextExtent(*m_panel, text, font);
     }
 
     wxFrame* m_frame = nullptr;

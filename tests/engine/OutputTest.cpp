@@ -398,9 +398,6 @@ TEST(EngineOutputs, TheFileFormatSetsSamplesLengthAndContainer) {
         {FMOD_SOUND_FORMAT_PCM24, 1279, ".Flac", "flac", "s24", 1279},
     };
     for (const Case& c : cases) {
-        if (std::string(c.container) == "flac" && !quorvel::testsupport::flacFilesSupported()) {
-            continue;  // this build writes WAV only; the cases above hold for it
-        }
         const std::string path = tempPath("format") + c.extension;
         FMOD::System* system = nullptr;
         ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);

@@ -261,9 +261,6 @@ class RenderFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(RenderFormat, WritesTheFormatAndDithersIntegers) {
     const FormatCase c = GetParam();
-    if (std::string(c.extension) == "flac" && !testsupport::flacFilesSupported()) {
-        GTEST_SKIP() << "this build's libsndfile writes no FLAC (the Windows build's has WAV only)";
-    }
     const std::vector<std::string> common = {"--mode", "constant", "--from", "1000.37", "--level", "50",
                                              "--length", "1", "--rate", std::to_string(c.rate)};
     ScratchDir dir;
@@ -399,9 +396,6 @@ TEST(RenderExamples, CalibrationToneAt1kHzAndMinus20dBFS) {
 TEST(RenderExamples, SteppedTonesEvery500HzFrom500To8000Hz) {
     const std::vector<std::string> args = {"--mode", "stepped", "--step-freq", "500", "--from", "500", "--to",
                                            "8500", "--duration", "16", "--no-cyclic", "--format", "s16"};
-    if (!testsupport::flacFilesSupported()) {
-        GTEST_SKIP() << "this build's libsndfile writes no FLAC (the Windows build's has WAV only)";
-    }
     ScratchDir dir;
     const auto wav = render(dir, "steps.flac", args);
     ASSERT_TRUE(wav);

@@ -114,17 +114,4 @@ std::optional<WavData> readWav(const std::string& path, std::string* error, Data
     return wav;
 }
 
-bool flacFilesSupported() {
-    // The major formats libsndfile lists are those it was built with.
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.format == SF_FORMAT_FLAC)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace quorvel::testsupport

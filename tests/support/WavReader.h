@@ -29,8 +29,4 @@ enum class DataSize {
 // Reads the whole file. On failure returns nothing and puts the reason in *error.
 std::optional<WavData> readWav(const std::string& path, std::string* error, DataSize dataSize = DataSize::Exact);
 
-// Whether this build's libsndfile reads and writes FLAC (the Windows build's has WAV
-// only: it is built without external codecs).
-bool flacFilesSupported();
-
 }  // namespace quorvel::testsupport
