@@ -302,7 +302,6 @@ int rowControlOf(const res::DialogTemplate& tpl, size_t labelIndex) {
     return best;
 }
 
-#ifdef __WXGTK__
 // The radio button after (or before) `from` in its group, round from the last to the
 // first; null when the group has no other.
 wxRadioButton* neighbourInGroup(wxRadioButton& from, bool forward) {
@@ -311,13 +310,15 @@ wxRadioButton* neighbourInGroup(wxRadioButton& from, bool forward) {
     return next != &from ? next : nullptr;
 }
 
-// The keys that the dialog manager of Windows gives a meaning GTK does not:
-// - Enter presses the default button when the focus is on a drop-down list whose list
-//   is closed (GTK would open it), wherever that focus came from. An open list has the
-//   keyboard to itself, so the Enter that picks an item never comes here.
+// The keys that the dialog manager of Windows gives a meaning the toolkit does not:
+// - Enter, and the keypad's Enter, press the default button when the focus is on a
+//   drop-down list whose list is closed (GTK would open it; wxWidgets on Windows leaves
+//   the keypad's Enter to the list), wherever that focus came from. An open list keeps
+//   the key: it picks the highlighted item there.
 // - Each arrow key moves to the next or previous radio button of the group, round from
-//   its end, and selects it (GTK moves by the buttons' places on the screen, so that
-//   the side arrows do nothing in a column of buttons).
+//   its end, and selects it. GTK moves by the buttons' places on the screen, so that the
+//   side arrows do nothing in a column of buttons; wxWidgets on Windows moves through
+//   the controls that Tab visits, and the template's radio buttons are no tab stops.
 void keepWindowsDialogKeys(wxDialog& dialog) {
     dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
@@ -352,7 +353,6 @@ void keepWindowsDialogKeys(wxDialog& dialog) {
         event.Skip();
     });
 }
-#endif
 
 }  // namespace
 
@@ -433,9 +433,7 @@ std::vector<wxWindow*> buildDialogControls(wxDialog& dialog, const res::DialogTe
         if (control.id == res::ID_OK) dialog.SetAffirmativeId(res::ID_OK);
         if (control.id == res::ID_CANCEL) dialog.SetEscapeId(res::ID_CANCEL);
     }
-#ifdef __WXGTK__
     keepWindowsDialogKeys(dialog);
-#endif
     layoutDialogControls(dialog, tpl, controls);
     return controls;
 }

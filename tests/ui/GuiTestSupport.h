@@ -11,6 +11,10 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#ifdef __WXMSW__
+#include <windows.h>
+#endif
+
 namespace quorvel::ui::testing {
 
 // Runs pending events until `condition` holds or `timeout` has passed; the result is
@@ -49,8 +53,25 @@ inline bool focusForKeys(wxWindow& window) {
     return pumpUntil([&] { return wxWindow::FindFocus() == &window; });
 }
 
-// Presses and releases `key` through the X server's test extension.
+// Presses and releases `key` through the X server's test extension (on Windows, the
+// system's input queue).
+// On Windows the keypad's Enter is the extended Return key, which wxWidgets' simulator
+// cannot name: it goes in as a keyboard sends it.
 inline void pressKey(int key, int modifiers = wxMOD_NONE) {
+#ifdef __WXMSW__
+    if (key == WXK_NUMPAD_ENTER && modifiers == wxMOD_NONE) {
+        INPUT presses[2] = {};
+        for (INPUT& press : presses) {
+            press.type = INPUT_KEYBOARD;
+            press.ki.wVk = VK_RETURN;
+            press.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
+        }
+        presses[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        ::SendInput(2, presses, sizeof(INPUT));
+        pumpFor(std::chrono::milliseconds(50));
+        return;
+    }
+#endif
     wxUIActionSimulator simulator;
     simulator.Char(key, modifiers);
     pumpFor(std::chrono::milliseconds(50));
