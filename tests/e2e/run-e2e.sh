@@ -14,6 +14,9 @@
 #   sink     the same with the null sink unloaded and loaded again.
 #   drift    a sweep of SECONDS (default 60): the lag must not move, nothing may drop out.
 #   drift-load  the same on two loaded cores.
+#   serverload  (a benchmark, bench/device/measure-server-load.sh) the sweep plays for
+#            SECONDS (default 60); prints the sound server's share of one core and its
+#            context switches a second, all its processes and threads together.
 #   latency  at each of QUORVEL_E2E_RATES (default 22050 44100 48000 96000) Hz in turn, a
 #            sink at that rate, the program playing: the sink latency that the server
 #            configured for it ("pactl list sinks") must be 4 ms or more.
@@ -519,6 +522,26 @@ case "$scenario" in
     end_program
     stop_recorder
     check drift "$work/sweep.wav" || fail "the long sweep drifted or dropped out"
+    ;;
+  serverload)
+    start_server
+    start_sweep
+    sleep 2
+    server_pids="$server $pw_pulse $pw_manager"
+    # Clock ticks of all threads, and context switches of every thread, of the server.
+    server_ticks() { local p; for p in $server_pids; do awk '{ print $14 + $15 }' "/proc/$p/stat"; done | awk '{ t += $1 } END { print t }'; }
+    server_switches() {
+      local p
+      for p in $server_pids; do cat /proc/"$p"/task/*/status 2>/dev/null; done |
+        awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }'
+    }
+    t0=$(now); ticks0=$(server_ticks); switches0=$(server_switches)
+    sleep "$seconds"
+    t1=$(now); ticks1=$(server_ticks); switches1=$(server_switches)
+    end_program
+    awk -v kind="$server_kind" -v rate="$sink_rate" -v s="$(seconds_between "$t0" "$t1")" \
+      -v ticks=$((ticks1 - ticks0)) -v tick="$(getconf CLK_TCK)" -v sw=$((switches1 - switches0)) \
+      'BEGIN { printf "server %s rate %d: cpu %.2f %% of one core, %.0f context switches/s over %.1f s\n", kind, rate, 100 * ticks / tick / s, sw / s, s }'
     ;;
   latency)
     for rate in ${QUORVEL_E2E_RATES:-22050 44100 48000 96000}; do
