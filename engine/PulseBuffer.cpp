@@ -16,6 +16,9 @@ constexpr std::uint64_t kTotalLatencyMicros = 20000;
 // What the server makes of a number of frames: whole microseconds, rounded down.
 std::uint64_t micros(std::uint32_t rate, std::uint64_t frames) noexcept { return frames * 1000000u / rate; }
 
+// And of a number of microseconds: whole frames, rounded down.
+std::uint64_t frames(std::uint32_t rate, std::uint64_t micros) noexcept { return micros * rate / 1000000u; }
+
 }  // namespace
 
 std::uint64_t pulseSinkLatencyMicros(std::uint32_t rate, int tlengthFrames, int minreqFrames) noexcept {
@@ -44,8 +47,16 @@ std::uint64_t pulseSinkLatencyMicros(std::uint32_t rate, int tlengthFrames, int 
 // latency. There the block is the next frame above 5 ms (221 at 44.1 kHz): on a real
 // device the device's clock drives the sink and the rounding plays no part.
 //
+// Minreq is the block, or one frame less where the server's rounding would otherwise
+// leave the sink less than a block. The server rounds tlength and minreq down to whole microseconds before
+// its rule, and the sink's share back down to whole frames: at 44.1 kHz four blocks of
+// 221 frames leave the sink 5011 us, 220.98 frames, so a null sink would take each block
+// as 220 frames and then 1, twice the work, and its clock would gain on both pieces. A
+// minreq of 220 frames leaves it 5034 us, 221 frames: each block whole. The server still
+// asks for a whole block at a time, since that is what the sink takes.
+//
 // A block the program asked for is kept, and tlength grows by whole blocks until the
-// sink has its 4 ms, so that a large block never starves the sink.
+// sink has its 4 ms and a whole block, so that a large block never starves the sink.
 PulseBufferPlan planPulseBuffer(std::uint32_t rate, int requestedBlockFrames, int requestedBlockCount) noexcept {
     rate = std::clamp<std::uint32_t>(rate, 8000, 192000);
     PulseBufferPlan plan;
@@ -60,11 +71,17 @@ PulseBufferPlan planPulseBuffer(std::uint32_t rate, int requestedBlockFrames, in
     const std::uint64_t totalFrames = (kTotalLatencyMicros * rate + 999999) / 1000000;
     auto blocks = std::max<std::uint64_t>({1, static_cast<std::uint64_t>(std::max(requestedBlockCount, 1)),
                                            (totalFrames + block - 1) / block});
-    while (pulseSinkLatencyMicros(rate, static_cast<int>(blocks * block), plan.blockFrames) < kLeastSinkLatencyMicros) {
-        ++blocks;
+    for (;; ++blocks) {
+        for (std::uint64_t minreq = block; minreq + 1 >= block && minreq > 0; --minreq) {
+            const std::uint64_t sink =
+                pulseSinkLatencyMicros(rate, static_cast<int>(blocks * block), static_cast<int>(minreq));
+            if (sink >= kLeastSinkLatencyMicros && frames(rate, sink) >= block) {
+                plan.minreqFrames = static_cast<int>(minreq);
+                plan.tlengthFrames = static_cast<int>(blocks * block);
+                return plan;
+            }
+        }
     }
-    plan.tlengthFrames = static_cast<int>(blocks * block);
-    return plan;
 }
 
 }  // namespace quorvel::engine

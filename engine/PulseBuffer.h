@@ -9,12 +9,15 @@
 namespace quorvel::engine {
 
 struct PulseBufferPlan {
-    int blockFrames = 0;    // frames per write, and the server's minreq
+    int blockFrames = 0;    // frames per write
+    int minreqFrames = 0;   // the least the server asks for: the block, or a frame less
     int tlengthFrames = 0;  // the whole latency asked for: a whole number of blocks
 };
 
 // The least sink latency the stream must leave the server (4 ms): below it the server
-// wakes thousands of times a second and a busy machine makes it late.
+// wakes thousands of times a second and a busy machine makes it late. The plan also
+// leaves the sink at least one whole block, so that a timer-driven sink takes the
+// stream's blocks whole.
 constexpr std::uint64_t kLeastSinkLatencyMicros = 4000;
 
 // The plan at `rate` (Hz, 8000 to 192000). `requestedBlockFrames` > 0 and

@@ -136,7 +136,6 @@ private:
         // The block and the whole latency (engine/PulseBuffer.cpp says why these).
         const PulseBufferPlan plan = planPulseBuffer(sampleFormat.rate, request.blockFrames, request.blockCount);
         m_blockFrames = plan.blockFrames;
-        const std::size_t blockBytes = static_cast<std::size_t>(m_blockFrames) * 2 * sizeof(float);
         try {
             m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
         } catch (const std::bad_alloc&) {
@@ -144,12 +143,12 @@ private:
         }
 
         // The whole latency, server's side included (PA_STREAM_ADJUST_LATENCY), in whole
-        // blocks; one block is the least the server asks for at a time.
+        // blocks; minreq a block, or a frame less (engine/PulseBuffer.cpp).
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(static_cast<std::size_t>(plan.tlengthFrames) * 2 * sizeof(float));
         attr.prebuf = static_cast<std::uint32_t>(-1);
-        attr.minreq = static_cast<std::uint32_t>(blockBytes);
+        attr.minreq = static_cast<std::uint32_t>(static_cast<std::size_t>(plan.minreqFrames) * 2 * sizeof(float));
         attr.fragsize = static_cast<std::uint32_t>(-1);
 
         pa_channel_map map;
