@@ -487,6 +487,10 @@ lose_and_regain() {
 kill_server() {
   kill -KILL "$server"
   wait "$server" 2>/dev/null
+  # PipeWire's session manager ends with its server: the next one starts with the next.
+  if [ -n "$pw_manager" ]; then
+    wait_gone "$pw_manager" 50 || fail "wireplumber outlived pipewire by 5 s"
+  fi
 }
 restart_server() { start_server; }
 
