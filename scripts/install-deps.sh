@@ -39,6 +39,9 @@ packages=(
   # the sound device on Linux goes to the sound server natively (libpulse); the
   # end-to-end load test keeps two cores busy with CPU hogs
   libpulse-dev stress-ng
+  # the end-to-end tests on PipeWire as well: its server, session manager and
+  # PulseAudio-compatible server, on a D-Bus session of their own
+  pipewire pipewire-pulse wireplumber dbus-daemon
 )
 
 apt-get update

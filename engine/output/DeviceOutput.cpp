@@ -4,10 +4,11 @@
 //
 // Recovery: the stream counts as dead when its library says so (the server went away,
 // the sink was removed, an error ended it) or when it has asked for no block for
-// kStallLimit. The watcher then closes it and opens the default device again every
-// kRetryPeriod until one plays. The mixer is not touched meanwhile: the new stream goes
-// on from the engine's state as it is by then (the worker keeps publishing), and its
-// first frames ramp up from silence over the mixer's ramp time, so nothing clicks.
+// kStallLimit (the first stream, for its first block: kFirstStartLimit). The watcher then
+// closes it and opens the default device again every kRetryPeriod until one plays. The
+// mixer is not touched meanwhile: the new stream goes on from the engine's state as it
+// is by then (the worker keeps publishing), and its first frames ramp up from silence
+// over the mixer's ramp time, so nothing clicks.
 // While no sound flows, lost() says so.
 
 #include <algorithm>
@@ -59,6 +60,12 @@ constexpr auto kPollPeriod = 20ms;       // how often the watcher looks at the s
 constexpr auto kStallLimit = 500ms;      // no block asked for this long: the stream has died
 constexpr auto kRetryPeriod = 250ms;     // between two attempts to reopen
 constexpr auto kFirstBlockLimit = 1000ms;  // a reopened stream must ask for a block within this
+// The stream that start() starts must ask for its first block within this. Far longer
+// than kStallLimit: on the sound server's null sink, once the stream's prebuffer had been
+// taken, the next request came 1.8 to 2.0 s after the start, alike in a plain and in a
+// ThreadSanitizer build (the sink, idle until then, seems to finish a long sleep first),
+// and the output was reported lost at once. A second on top for a slow machine.
+constexpr auto kFirstStartLimit = 3000ms;
 
 std::int64_t nowTicks() noexcept { return Clock::now().time_since_epoch().count(); }
 
@@ -99,6 +106,7 @@ public:
         m_mixer = &mixer;
         m_lostSignal.store(false, std::memory_order_relaxed);
         m_lastFill.store(nowTicks(), std::memory_order_relaxed);
+        m_fillsAtStart = m_fills.load(std::memory_order_acquire);
         if (const FMOD_RESULT started = m_stream->start()) {
             m_stream->close();
             m_mixer = nullptr;
@@ -198,8 +206,11 @@ private:
     void watch() {
         while (!stopping()) {
             const bool died = waitFor(kPollPeriod, [this] {
+                // Until the first stream's first block, the first start's limit.
+                const bool first = m_fills.load(std::memory_order_acquire) == m_fillsAtStart;
                 return m_lostSignal.load(std::memory_order_relaxed) ||
-                       nowTicks() - m_lastFill.load(std::memory_order_relaxed) > ticks(kStallLimit);
+                       nowTicks() - m_lastFill.load(std::memory_order_relaxed) >
+                           ticks(first ? kFirstStartLimit : kStallLimit);
             });
             if (died) {
                 m_state.store(State::Lost, std::memory_order_release);
@@ -247,6 +258,7 @@ private:
     std::atomic<bool> m_lostSignal{false};
     std::atomic<std::int64_t> m_lastFill{0};  // steady clock ticks of the last block asked for
     std::atomic<std::uint64_t> m_fills{0};
+    std::uint64_t m_fillsAtStart = 0;  // m_fills when the first stream started (set before the watcher runs)
     std::atomic<int> m_fadeIn{0};  // frames of the ramp up still to apply
 };
 

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "engine/output/DeviceStream.h"
+#include "engine/output/PulseBuffer.h"
 
 namespace quorvel::engine {
 
@@ -28,31 +28,6 @@ using Clock = std::chrono::steady_clock;
 // Each step of opening (connecting, asking for the sink, creating the stream) is given
 // this long before the open fails; a server that does not answer cannot hang the caller.
 constexpr auto kStepTimeout = std::chrono::milliseconds(1500);
-
-// The least buffering ever asked for, in seconds, server's side included. Never below
-// the default low latency that the sound libraries give the same server's device
-// (PortAudio reports 8.7 ms for it through ALSA): less only buys dropouts. And not
-// below 20 ms either: the server asks for each block from its main thread, which runs
-// at a raised but not a real-time priority: with 10 ms, a busy machine (compilers on
-// every core) made it ask too late about once in three seconds. More than 20 ms bought
-// nothing more in the runs measured (what still dropped out there were stalls of the
-// whole machine, of 25 to 50 ms). The lag stays that constant amount.
-constexpr double kLowLatencySeconds = 0.0087;
-constexpr double kSafeLatencySeconds = std::max(kLowLatencySeconds, 0.020);
-
-// Frames per block at `rate`: a whole number of milliseconds, 5 ms where the rate allows
-// (240 at 48 kHz), up to 10 ms (441 at 44.1 kHz); otherwise the usual block. A timer-
-// driven sink (the server's null sink, network sinks) advances its clock by each chunk's
-// length in whole microseconds: blocks of a fractional number of them make it play up to
-// 150 ppm faster than real time, and the heard sound then drifts away from the schedule.
-int wholeMillisecondBlock(std::uint32_t rate) noexcept {
-    for (std::uint32_t ms = 5; ms <= 10; ++ms) {
-        if (rate * ms % 1000 == 0) {
-            return static_cast<int>(rate * ms / 1000);
-        }
-    }
-    return defaultBlockFrames(rate);
-}
 
 class PulseStream final : public DeviceStream {
 public:
@@ -158,23 +133,22 @@ private:
         sampleFormat.rate = static_cast<std::uint32_t>(std::clamp(wanted, 8000.0, 192000.0) + 0.5);
         sampleFormat.channels = 2;
         m_rate = sampleFormat.rate;
-        m_blockFrames = request.blockFrames > 0 ? request.blockFrames : wholeMillisecondBlock(sampleFormat.rate);
-        const std::size_t blockBytes = static_cast<std::size_t>(m_blockFrames) * 2 * sizeof(float);
+        // The block and the whole latency (engine/PulseBuffer.cpp says why these).
+        const PulseBufferPlan plan = planPulseBuffer(sampleFormat.rate, request.blockFrames, request.blockCount);
+        m_blockFrames = plan.blockFrames;
         try {
             m_block.assign(static_cast<std::size_t>(m_blockFrames) * 2, 0.0f);
         } catch (const std::bad_alloc&) {
             return FMOD_ERR_MEMORY;
         }
 
-        // The whole latency, server's side included (PA_STREAM_ADJUST_LATENCY): the
-        // blocks asked for, never below the device's low latency, in whole blocks.
-        const double seconds = std::max(std::max(1, request.blockCount) * m_blockFrames / m_rate, kSafeLatencySeconds);
-        const auto blocks = static_cast<std::size_t>(std::ceil(seconds * m_rate / m_blockFrames - 1e-9));
+        // The whole latency, server's side included (PA_STREAM_ADJUST_LATENCY), in whole
+        // blocks; minreq a block, or a frame less (engine/PulseBuffer.cpp).
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(blocks * blockBytes);
+        attr.tlength = static_cast<std::uint32_t>(static_cast<std::size_t>(plan.tlengthFrames) * 2 * sizeof(float));
         attr.prebuf = static_cast<std::uint32_t>(-1);
-        attr.minreq = static_cast<std::uint32_t>(blockBytes);
+        attr.minreq = static_cast<std::uint32_t>(static_cast<std::size_t>(plan.minreqFrames) * 2 * sizeof(float));
         attr.fragsize = static_cast<std::uint32_t>(-1);
 
         pa_channel_map map;

@@ -18,6 +18,14 @@
 #            must follow f0 · (f1/f0)^(t/T), judged in relative terms, cycle after cycle.
 #   bands    the user picks "По третям октавы", 900 -> 5100 Hz and 250 ms: the recording
 #            must step through the exact third-octave mid-frequencies 1000 .. 5012 Hz.
+#   serverload  (a benchmark, bench/device/measure-server-load.sh) the sweep plays for
+#            SECONDS (default 60); prints the sound server's share of one core and its
+#            context switches a second, all its processes and threads together.
+#   latency  at each of QUORVEL_E2E_RATES (default 22050 44100 48000 96000) Hz in turn, a
+#            sink at that rate, the program playing: the sink latency that the server
+#            configured for it ("pactl list sinks") must be 4 ms or more.
+# QUORVEL_E2E_SERVER=pulse|pipewire picks the sound server (below), QUORVEL_E2E_RATE the
+# null sink's rate.
 # Everything it starts it ends by PID; every file lives in a private temporary folder.
 # The Windows program runs the sweep scenario the same way under Wine:
 # QUORVEL_E2E_RUNNER names the program that starts it (scripts/windows/wine-run.sh), the
@@ -70,7 +78,7 @@ case "$scenario" in
     ;;
 esac
 
-for tool in Xvfb pulseaudio parecord pactl xdotool; do
+for tool in Xvfb parecord pactl xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -200,24 +208,111 @@ if [ "$scenario" = sweep ] && [ "${#runner[@]}" -eq 0 ] && command -v readelf >/
 fi
 
 # --- the private sound server ------------------------------------------------------
+# QUORVEL_E2E_SERVER picks it: "pulse" (the default), a PulseAudio daemon, or "pipewire",
+# PipeWire with its session manager and its PulseAudio-compatible server on a D-Bus
+# session of their own. Either way the program reaches it through $PULSE_SERVER and its
+# only sink is a null sink at QUORVEL_E2E_RATE (default 48000) Hz.
+server_kind=${QUORVEL_E2E_SERVER:-pulse}
+sink_rate=${QUORVEL_E2E_RATE:-48000}
+case "$server_kind" in
+  pulse) server_tools=(pulseaudio) ;;
+  pipewire)
+    server_tools=(pipewire wireplumber pipewire-pulse dbus-daemon)
+    [ "${#runner[@]}" -eq 0 ] || { echo "PipeWire serves the Linux program's tests only"; exit 2; }
+    ;;
+  *) echo "unknown sound server $server_kind"; exit 2 ;;
+esac
+for tool in "${server_tools[@]}"; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+echo "sound server: $server_kind, null sink at $sink_rate Hz"
 export XDG_RUNTIME_DIR="$work/run" PULSE_STATE_PATH="$work/state" PULSE_RUNTIME_PATH="$work/run/pulse"
 mkdir -p "$XDG_RUNTIME_DIR" "$PULSE_STATE_PATH"
 chmod 700 "$XDG_RUNTIME_DIR"
 export PULSE_SERVER="unix:$work/run/pulse/native"
-sink_module="module-null-sink sink_name=quorvel_e2e rate=48000 channels=2 norewinds=1"
-start_server() {
+# The null sink's module and its arguments at rate $1.
+use_sink_rate() {
+  sink_rate=$1
+  sink_module="module-null-sink sink_name=quorvel_e2e rate=$sink_rate channels=2"
+  [ "$server_kind" = pulse ] && sink_module="$sink_module norewinds=1"
+}
+use_sink_rate "$sink_rate"
+
+# The server's main thread passes each of its requests for sound on to the program; at
+# its usual raised-but-normal priority a busy machine makes it late now and then, and the
+# sink plays a gap that is none of the program's doing. Where the test may (as root), it
+# joins the server's data threads in the real-time class.
+lift_server() { chrt -r -p 5 "$1" >/dev/null 2>&1 || true; }
+
+start_pulseaudio() {
   pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
     --load="module-native-protocol-unix auth-anonymous=1" --load="$sink_module" \
     >>"$work/pulse.log" 2>&1 &
   server=$!
   pids+=("$server")
   wait_for 10 pactl info || { cat "$work/pulse.log"; fail "PulseAudio did not start"; }
-  # The server's main thread passes each of its requests for sound on to the program; at
-  # its usual raised-but-normal priority a busy machine makes it late now and then, and the
-  # sink plays a gap that is none of the program's doing. Where the test may (as root), it
-  # joins the server's data threads in the real-time class.
-  chrt -r -p 5 "$server" >/dev/null 2>&1 || true
+  lift_server "$server"
+}
+
+# PipeWire: the D-Bus session once, then whichever of the three is not running. Its graph
+# runs at the sink's rate. $server is pipewire itself, the process that a lost server
+# loses; wireplumber ends with it, while pipewire-pulse stays and serves again once
+# pipewire is back. A new pipewire has no null sink: it is loaded each time.
+pw_bus=""
+pw_pulse=""
+pw_manager=""
+start_pipewire() {
+  if [ -z "$pw_bus" ]; then
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/run/bus" >>"$work/dbus.log" 2>&1 &
+    pw_bus=$!
+    pids+=("$pw_bus")
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
+    wait_for 10 test -S "$work/run/bus" || fail "the D-Bus session did not start"
+  fi
+  mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+  printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n}\n' \
+    "$sink_rate" "$sink_rate" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/quorvel-e2e.conf"
+  pipewire >>"$work/pipewire.log" 2>&1 &
+  server=$!
+  pids+=("$server")
+  wait_for 10 test -S "$work/run/pipewire-0" || { cat "$work/pipewire.log"; fail "PipeWire did not start"; }
+  lift_server "$server"
+  if [ -z "$pw_manager" ] || ! kill -0 "$pw_manager" 2>/dev/null; then
+    wireplumber >>"$work/wireplumber.log" 2>&1 &
+    pw_manager=$!
+    pids+=("$pw_manager")
+  fi
+  if [ -z "$pw_pulse" ] || ! kill -0 "$pw_pulse" 2>/dev/null; then
+    pipewire-pulse >>"$work/pipewire-pulse.log" 2>&1 &
+    pw_pulse=$!
+    pids+=("$pw_pulse")
+  fi
+  wait_for 10 pactl info || { cat "$work/pipewire-pulse.log"; fail "PipeWire's PulseAudio server did not answer"; }
+  lift_server "$pw_pulse"
+  # shellcheck disable=SC2086
+  pactl load-module $sink_module >/dev/null || fail "the null sink did not load on PipeWire"
+  # Its placeholder sink ("auto_null") goes: the null sink must be the only one, as on
+  # PulseAudio, or a lost sink moves the stream there instead of ending it.
+  pactl unload-module module-always-sink 2>/dev/null
+}
+
+start_server() {
+  if [ "$server_kind" = pipewire ]; then
+    start_pipewire
+  else
+    start_pulseaudio
+  fi
   pactl set-default-sink quorvel_e2e
+  wait_for 10 sh -c 'pactl get-default-sink | grep -qx quorvel_e2e' || fail "the null sink is not the default sink"
+}
+
+# Ends the whole server (for the run without one): on PipeWire, all three of it.
+stop_server() {
+  local pid
+  for pid in "$server" $pw_pulse $pw_manager; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
 }
 
 # Records the sink's monitor into $1; the recorder's PID goes to $recorder. Beside it the
@@ -396,6 +491,10 @@ lose_and_regain() {
 kill_server() {
   kill -KILL "$server"
   wait "$server" 2>/dev/null
+  # PipeWire's session manager ends with its server: the next one starts with the next.
+  if [ -n "$pw_manager" ]; then
+    wait_gone "$pw_manager" 50 || fail "wireplumber outlived pipewire by 5 s"
+  fi
 }
 restart_server() { start_server; }
 
@@ -496,6 +595,42 @@ case "$scenario" in
     stop_recorder
     check drift "$work/sweep.wav" || fail "the long sweep drifted or dropped out"
     ;;
+  serverload)
+    start_server
+    start_sweep
+    sleep 2
+    server_pids="$server $pw_pulse $pw_manager"
+    # Clock ticks of all threads, and context switches of every thread, of the server.
+    server_ticks() { local p; for p in $server_pids; do awk '{ print $14 + $15 }' "/proc/$p/stat"; done | awk '{ t += $1 } END { print t }'; }
+    server_switches() {
+      local p
+      for p in $server_pids; do cat /proc/"$p"/task/*/status 2>/dev/null; done |
+        awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }'
+    }
+    t0=$(now); ticks0=$(server_ticks); switches0=$(server_switches)
+    sleep "$seconds"
+    t1=$(now); ticks1=$(server_ticks); switches1=$(server_switches)
+    end_program
+    awk -v kind="$server_kind" -v rate="$sink_rate" -v s="$(seconds_between "$t0" "$t1")" \
+      -v ticks=$((ticks1 - ticks0)) -v tick="$(getconf CLK_TCK)" -v sw=$((switches1 - switches0)) \
+      'BEGIN { printf "server %s rate %d: cpu %.2f %% of one core, %.0f context switches/s over %.1f s\n", kind, rate, 100 * ticks / tick / s, sw / s, s }'
+    ;;
+  latency)
+    for rate in ${QUORVEL_E2E_RATES:-22050 44100 48000 96000}; do
+      use_sink_rate "$rate"
+      start_server
+      start_sweep
+      sleep 1
+      configured=$(pactl list sinks | awk '
+        $1 == "Name:" { ours = ($2 == "quorvel_e2e") }
+        ours && $1 == "Latency:" { for (i = 1; i < NF; ++i) if ($i == "configured") print $(i + 1) }')
+      end_program
+      stop_server
+      [ -n "$configured" ] || fail "no configured latency for the null sink at $rate Hz"
+      echo "sink at $rate Hz: configured latency $configured us"
+      [ "$configured" -ge 4000 ] || fail "the server set the sink's latency to $configured us at $rate Hz (at least 4000)"
+    done
+    ;;
   restart) lose_and_regain kill_server restart_server ;;
   sink) lose_and_regain unload_sink reload_sink ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
@@ -503,8 +638,7 @@ esac
 
 if [ "$scenario" = sweep ]; then
   # --- no sound server ---------------------------------------------------------------
-  kill "$server"
-  wait "$server" 2>/dev/null
+  stop_server
   export PULSE_SERVER="unix:$work/no-such-server/native"
   export JACK_NO_START_SERVER=1
   "${runner[@]}" "$program" >"$work/program-2.log" 2>&1 &
