@@ -619,7 +619,9 @@ case "$scenario" in
     for rate in ${QUORVEL_E2E_RATES:-22050 44100 48000 96000}; do
       use_sink_rate "$rate"
       start_server
-      start_sweep
+      # A sweep to 5000 Hz, which every rate tried can play: the default one's 22000 Hz
+      # lies above half of 22050 Hz, and "Старт" refuses it there.
+      start_sweep_set 0 "143 133 5000"
       sleep 1
       configured=$(pactl list sinks | awk '
         $1 == "Name:" { ours = ($2 == "quorvel_e2e") }
