@@ -4,10 +4,14 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -76,5 +80,20 @@ inline void pressKey(int key, int modifiers = wxMOD_NONE) {
     simulator.Char(key, modifiers);
     pumpFor(std::chrono::milliseconds(50));
 }
+
+// Answers every modal dialog at once, recording its title.
+class ModalRecorder final : public wxModalDialogHook {
+public:
+    ModalRecorder() { Register(); }
+    ~ModalRecorder() override { Unregister(); }
+    std::vector<std::string> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 }  // namespace quorvel::ui::testing

@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using res::ControlKind;
+using testing::ModalRecorder;
 using testing::pressKey;
 using testing::pumpFor;
 using testing::pumpUntil;
@@ -51,21 +52,6 @@ bool isTabStopKind(ControlKind kind) {
             return false;
     }
 }
-
-// Answers every modal dialog at once, recording its title.
-class ModalRecorder final : public wxModalDialogHook {
-public:
-    ModalRecorder() { Register(); }
-    ~ModalRecorder() override { Unregister(); }
-    std::vector<std::string> titles;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        titles.push_back(dialog->GetTitle().utf8_string());
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 class KeyboardPathTest : public ::testing::Test {
 protected:

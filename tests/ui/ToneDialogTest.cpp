@@ -37,6 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::click;
 using testing::focusForKeys;
+using testing::ModalRecorder;
 using testing::pressKey;
 using testing::pumpFor;
 using testing::pumpUntil;
@@ -532,21 +533,6 @@ TEST_F(ToneDialogTest, EnterOnAListKeepsItsSelection) {
     EXPECT_TRUE(pumpUntil([&] { return !m_dialog->running(); }, 2s));
     EXPECT_EQ(mode.GetSelection(), 2);
 }
-
-// Answers every modal dialog at once, recording its title.
-class ModalRecorder final : public wxModalDialogHook {
-public:
-    ModalRecorder() { Register(); }
-    ~ModalRecorder() override { Unregister(); }
-    std::vector<std::string> titles;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        titles.push_back(dialog->GetTitle().utf8_string());
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 TEST_F(ToneDialogTest, F1OpensTheAboutBoxFromAnyControl) {
     openShown();
