@@ -302,7 +302,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         ->check(CLI::IsMember({"f32", "s16", "s24"}))
         ->type_name("FORMAT");
     app.add_option("--gap", gap,
-                   "Stepped mode: the first MS of every step after the first are silent, faded out and in, "
+                   "Stepped and band modes: the first MS of every step after the first are silent, faded out and in, "
                    "for meters that must settle. The steps keep their times; the gap is rounded up to whole "
                    "mix blocks of 64 frames, and must be shorter than the step (default: 0, none)")
         ->type_name("MS");

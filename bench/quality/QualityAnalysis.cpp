@@ -360,6 +360,23 @@ std::vector<double> instantaneousFrequency(const std::vector<double>& x, double 
     return f;
 }
 
+namespace {
+
+// A copy of a sweep's recording with both ends tapered over 0.8 of the `from` seconds
+// left out of the measurement, so that their cut does not ripple through the analytic signal.
+std::vector<double> taperedEnds(const std::vector<double>& x, double sampleRate, double from) {
+    std::vector<double> y = x;
+    const std::size_t taper = std::min(y.size() / 2, static_cast<std::size_t>(std::max(0.0, from) * sampleRate * 0.8));
+    for (std::size_t i = 0; i < taper; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(taper));
+        y[i] *= w;
+        y[y.size() - 1 - i] *= w;
+    }
+    return y;
+}
+
+}  // namespace
+
 SweepFigures measureSweep(const std::vector<double>& x, double sampleRate,
                           const std::function<double(double)>& rateAt, double slopeHzPerSecond,
                           double from, double to, int blockFrames) {
@@ -369,13 +386,7 @@ SweepFigures measureSweep(const std::vector<double>& x, double sampleRate,
     constexpr int kErrorSpan = 480;
     constexpr int kFoldSpan = 64;
     SweepFigures out;
-    std::vector<double> y = x;
-    const std::size_t taper = std::min(y.size() / 2, static_cast<std::size_t>(std::max(0.0, from) * sampleRate * 0.8));
-    for (std::size_t i = 0; i < taper; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(taper));
-        y[i] *= w;
-        y[y.size() - 1 - i] *= w;
-    }
+    const std::vector<double> y = taperedEnds(x, sampleRate, from);
     auto errors = [&](int span, std::vector<double>& err, std::vector<std::size_t>& at) {
         const std::vector<double> f = instantaneousFrequency(y, sampleRate, span);
         for (std::size_t i = 0; i < f.size(); ++i) {
@@ -425,13 +436,7 @@ LogSweepFigures measureLogSweep(const std::vector<double>& x, double sampleRate,
                                 double from, double to) {
     constexpr int kErrorSpan = 480;
     LogSweepFigures out;
-    std::vector<double> y = x;
-    const std::size_t taper = std::min(y.size() / 2, static_cast<std::size_t>(std::max(0.0, from) * sampleRate * 0.8));
-    for (std::size_t i = 0; i < taper; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(taper));
-        y[i] *= w;
-        y[y.size() - 1 - i] *= w;
-    }
+    const std::vector<double> y = taperedEnds(x, sampleRate, from);
     const std::vector<double> f = instantaneousFrequency(y, sampleRate, kErrorSpan);
     std::vector<double> err;
     for (std::size_t i = 0; i < f.size(); ++i) {

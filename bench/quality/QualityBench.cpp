@@ -221,24 +221,29 @@ SweepSettings sweepSettings() {
     return s;
 }
 
+// A sine driven as the worker drives it: the schedule at each block's time, rate and
+// volume set, then update. `settings` must outlive the job.
+EngineRenderJob scheduledSine(const SweepSettings& settings, double seconds, int bandsPerOctave = kDialogBandsPerOctave) {
+    EngineRenderJob job;
+    job.typeCode = 0;
+    job.seconds = seconds;
+    job.blockFrames = kBlock;
+    job.drive = [&settings, bandsPerOctave](int, double t, BlockControls& c) {
+        const SweepPoint p = evaluateSweep(settings, t, bandsPerOctave);
+        if (p.finished) return;
+        c.rate = p.rate;
+        c.volume = p.volume;
+    };
+    return job;
+}
+
 void sweep() {
     const SweepSettings settings = sweepSettings();
     const double slope = (kSweepTo - kSweepFrom) / kSweepSeconds;
     const std::string us = workFile("us_sweep.wav");
     const std::string sx = workFile("sox_sweep.wav");
 
-    // Driven as the worker drives it: the schedule at each block's time, rate and
-    // volume set, then update.
-    EngineRenderJob job;
-    job.typeCode = 0;
-    job.seconds = kSweepSeconds;
-    job.blockFrames = kBlock;
-    job.drive = [&settings](int, double t, BlockControls& c) {
-        const SweepPoint p = evaluateSweep(settings, t);
-        if (p.finished) return;
-        c.rate = p.rate;
-        c.volume = p.volume;
-    };
+    const EngineRenderJob job = scheduledSine(settings, kSweepSeconds);
     std::string error;
     double cpu = 0.0;
     const bool a = renderThroughEngine(us, job, error, &cpu);
@@ -299,16 +304,7 @@ void logSweep() {
     settings.freqTo = static_cast<float>(f1);
     const std::string us = workFile("us_log_sweep.wav");
     const std::string sx = workFile("sox_log_sweep.wav");
-    EngineRenderJob job;
-    job.typeCode = 0;
-    job.seconds = kSweepSeconds;
-    job.blockFrames = kBlock;
-    job.drive = [&settings](int, double t, BlockControls& c) {
-        const SweepPoint p = evaluateSweep(settings, t);
-        if (p.finished) return;
-        c.rate = p.rate;
-        c.volume = p.volume;
-    };
+    const EngineRenderJob job = scheduledSine(settings, kSweepSeconds);
     std::string error;
     const bool a = renderThroughEngine(us, job, error);
     if (!a) {
@@ -345,16 +341,7 @@ void bandSteps() {
     settings.stepTime = static_cast<float>(kStep);
     const BandRange bands = bandRange(settings.freqFrom, settings.freqTo, 3);
     const std::string us = workFile("us_band_steps.wav");
-    EngineRenderJob job;
-    job.typeCode = 0;
-    job.seconds = bands.count * kStep;
-    job.blockFrames = kBlock;
-    job.drive = [&settings](int, double t, BlockControls& c) {
-        const SweepPoint p = evaluateSweep(settings, t, 3);
-        if (p.finished) return;
-        c.rate = p.rate;
-        c.volume = p.volume;
-    };
+    const EngineRenderJob job = scheduledSine(settings, bands.count * kStep, 3);
     std::string error;
     const bool a = renderThroughEngine(us, job, error);
     if (!a) {
